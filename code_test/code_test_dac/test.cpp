@@ -1,0 +1,1 @@
+// Bench-test firmware: written with the control-loop work.

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and runs every test. Usage: scripts/test.sh [default|debug|sanitize]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-default}"
+scripts/install-deps.sh
+jobs="$(nproc)"
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$jobs"
+ctest --preset "$preset" -j "$jobs"
