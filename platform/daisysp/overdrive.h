@@ -1,1 +1,39 @@
+// Overdrive: a memoryless soft clipper whose pre-gain rises with the drive while its
+// post-gain holds the loudness of a -6 dBFS sine steady, so drive changes tone, not level.
 #pragma once
+
+namespace daisysp {
+
+class Overdrive {
+ public:
+  // Drive values between which the post-gain table interpolates.
+  static constexpr int kPostGainSteps = 32;
+
+  void Init();
+
+  // Drive 0-1 (anything else, NaN included, is limited to that range): the pre-gain
+  // runs from 0 dB to +40 dB. Costs one expf, so it can follow a modulation per sample.
+  void SetDrive(float drive);
+  float GetDrive() const { return drive_; }
+
+  // No state: one instance can serve any number of channels.
+  float Process(float in) const {
+    // A quintic that reaches +-1 with zero slope and zero curvature at the knee: below
+    // the knee the output holds harmonics up to the fifth only (little aliasing), and
+    // the knee itself is smooth to the second derivative.
+    float t = in * pre_gain_;
+    t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
+    const float t2 = t * t;
+    return post_gain_ * t * (15.0f + t2 * (-10.0f + 3.0f * t2));
+  }
+
+ private:
+  float drive_;
+  // Input gain including the knee scaling, so Process needs one multiply for both.
+  float pre_gain_;
+  // Output gain including the quintic's 1/8.
+  float post_gain_;
+  float post_gain_table_[kPostGainSteps + 1];
+};
+
+}  // namespace daisysp

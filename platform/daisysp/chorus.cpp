@@ -1,0 +1,134 @@
+#include "chorus.h"
+
+#include <cmath>
+
+namespace daisysp {
+namespace {
+
+constexpr float kMinSampleRate = 1000.0f;
+constexpr float kMinDelayMs = 0.1f;
+constexpr float kDelayRangeMs = 7.9f;
+// The read stays at least one sample behind the write, so its four neighbours exist.
+constexpr float kMinDelaySamples = 1.0f;
+// Feedback below this is flushed to zero, so a dying tail never turns denormal.
+constexpr float kFlushLevel = 1e-15f;
+constexpr double kPhaseSteps = 4294967296.0;
+constexpr float kInvPhaseSteps = 1.0f / 4294967296.0f;
+// Odd fifth-order fit of sin(pi/2 x) on [-1, 1], worst error 7e-5: plenty for an LFO.
+constexpr float kSin1 = 1.5703201f;
+constexpr float kSin3 = -0.6421132f;
+constexpr float kSin5 = 0.0718611f;
+
+// Limits x to [lo, hi]; NaN becomes lo.
+float Clamp(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+
+}  // namespace
+
+void Chorus::Init(float sample_rate) {
+  sample_rate_ = Clamp(sample_rate, kMinSampleRate, kMaxSampleRate);
+  for (Voice& voice : voices_) {
+    for (float& sample : voice.line) sample = 0.0f;
+    voice.last_tap = 0.0f;
+  }
+  write_ = 0;
+  left_ = 0.0f;
+  right_ = 0.0f;
+  // Half a cycle apart: while one voice is sharp the other is flat.
+  voices_[0].lfo_phase = 0;
+  voices_[1].lfo_phase = 1u << 31;
+  voices_[0].depth = 0.0f;
+  voices_[1].depth = 0.0f;
+  SetDelay(0.5f);
+  SetLfoDepth(0.5f);
+  SetLfoFreq(0.3f);
+  SetFeedback(0.0f);
+  SetPan(0.0f, 1.0f);
+}
+
+float Chorus::ProcessVoice(Voice& voice, float in) {
+  float feed = in + voice.feedback * voice.last_tap;
+  if (std::fabs(feed) < kFlushLevel) feed = 0.0f;
+  voice.line[write_] = feed;
+
+  // Phase to a triangle from -1 to 1, shaped into a sine.
+  const float phase = static_cast<float>(voice.lfo_phase) * kInvPhaseSteps;
+  voice.lfo_phase += voice.lfo_increment;
+  const float tri = 1.0f - 4.0f * std::fabs(phase - 0.5f);
+  const float tri2 = tri * tri;
+  const float lfo = tri * (kSin1 + tri2 * (kSin3 + tri2 * kSin5));
+
+  float delay = voice.base_delay + voice.sweep * lfo;
+  if (delay < kMinDelaySamples) delay = kMinDelaySamples;
+  const size_t whole = static_cast<size_t>(delay);
+  const float frac = delay - static_cast<float>(whole);
+  // Distance 0 is the sample just written; interpolate between distances whole and
+  // whole + 1 with a four-point Hermite, which keeps the swept highs cleaner than a
+  // straight line would.
+  const size_t at = write_ - whole;
+  const float newer = voice.line[(at + 1) & kLineMask];
+  const float x0 = voice.line[at & kLineMask];
+  const float x1 = voice.line[(at - 1) & kLineMask];
+  const float older = voice.line[(at - 2) & kLineMask];
+  const float c1 = 0.5f * (x1 - newer);
+  const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
+  const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
+  const float tap = x0 + frac * (c1 + frac * (c2 + frac * c3));
+  voice.last_tap = tap;
+  return tap;
+}
+
+float Chorus::Process(float in) {
+  const float a = ProcessVoice(voices_[0], in);
+  const float b = ProcessVoice(voices_[1], in);
+  write_ = (write_ + 1) & kLineMask;
+  left_ = voices_[0].gain_left * a + voices_[1].gain_left * b;
+  right_ = voices_[0].gain_right * a + voices_[1].gain_right * b;
+  return left_;
+}
+
+void Chorus::SetPan(float panl, float panr) {
+  const float pans[2] = {Clamp(panl, 0.0f, 1.0f), Clamp(panr, 0.0f, 1.0f)};
+  for (int i = 0; i < 2; ++i) {
+    voices_[i].gain_left = 1.0f - pans[i];
+    voices_[i].gain_right = pans[i];
+  }
+}
+
+void Chorus::SetPan(float pan) { SetPan(pan, pan); }
+
+void Chorus::SetLfoDepth(float depthl, float depthr) {
+  voices_[0].depth = Clamp(depthl, 0.0f, kMaxDepth);
+  voices_[1].depth = Clamp(depthr, 0.0f, kMaxDepth);
+  for (Voice& voice : voices_) voice.sweep = voice.base_delay * voice.depth;
+}
+
+void Chorus::SetLfoDepth(float depth) { SetLfoDepth(depth, depth); }
+
+void Chorus::SetLfoFreq(float freql, float freqr) {
+  const float freqs[2] = {Clamp(freql, 0.0f, kMaxLfoFreq), Clamp(freqr, 0.0f, kMaxLfoFreq)};
+  for (int i = 0; i < 2; ++i) {
+    voices_[i].lfo_increment = static_cast<uint32_t>(freqs[i] / sample_rate_ * kPhaseSteps);
+  }
+}
+
+void Chorus::SetLfoFreq(float freq) { SetLfoFreq(freq, freq); }
+
+void Chorus::SetDelay(float delayl, float delayr) {
+  const float values[2] = {Clamp(delayl, 0.0f, 1.0f), Clamp(delayr, 0.0f, 1.0f)};
+  for (int i = 0; i < 2; ++i) {
+    const float ms = kMinDelayMs + kDelayRangeMs * values[i];
+    voices_[i].base_delay = ms * 0.001f * sample_rate_;
+    voices_[i].sweep = voices_[i].base_delay * voices_[i].depth;
+  }
+}
+
+void Chorus::SetDelay(float delay) { SetDelay(delay, delay); }
+
+void Chorus::SetFeedback(float feedbackl, float feedbackr) {
+  voices_[0].feedback = Clamp(feedbackl, -kMaxFeedback, kMaxFeedback);
+  voices_[1].feedback = Clamp(feedbackr, -kMaxFeedback, kMaxFeedback);
+}
+
+void Chorus::SetFeedback(float feedback) { SetFeedback(feedback, feedback); }
+
+}  // namespace daisysp
