@@ -4,6 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host/midi_parser.h"
+#include "per_gpio.h"
+
 namespace daisy
 {
 enum MidiMessageType
@@ -31,9 +34,10 @@ struct NoteOnEvent
 struct MidiEvent
 {
     MidiMessageType type;
-    int             channel; // 0-15 for channel messages
-    uint8_t         data[2];
-    uint8_t         status;  // the status byte the message came with
+    int             channel; // 0-15 for channel messages, -1 for system messages
+    uint8_t         data[2]; // 0 where the message has fewer data bytes
+    uint8_t         status;  // the status byte the message came with (0x9n for a
+                             // note-on with velocity 0 reported as note-off)
 
     NoteOnEvent AsNoteOn() const
     {
@@ -90,24 +94,51 @@ class UartHandler
         StopBits   stopbits  = StopBits::BITS_1;
         Parity     parity    = Parity::NONE;
         WordLength wordlength = WordLength::BITS_8;
-        // Pins of USART1: RX PB7 (Seed pin 14), TX PB6 (Seed pin 13).
+        // USART1's pins: TX PB6 (Seed pin 13), RX PB7 (Seed pin 14).
+        struct PinConfig
+        {
+            dsy_gpio_pin tx = {DSY_GPIOB, 6};
+            dsy_gpio_pin rx = {DSY_GPIOB, 7};
+        };
+        PinConfig pin_config;
     };
 };
 
+// The receive buffer of the UART holds 256 bytes, so one Listen parses at most 256
+// bytes and queues at most 256 events: a caller that empties the queue after every
+// Listen never loses an event. When the queue is full anyway, the newest event is
+// dropped and counted; the events already queued keep their order.
 class MidiUartHandler
 {
   public:
+    static constexpr size_t kEventQueueCapacity = 256;
+
     struct Config
     {
         UartHandler::Config transport_config;
     };
 
+    // Opens the UART; the parser and the event queue start empty. Reception starts
+    // with the first Listen, so bytes arriving before it are lost.
     void Init(Config config);
     // Parses every byte received since the last call and queues complete messages.
     // If reception has stopped (a receive error), resets the parser, flushes the
-    // receive buffer and restarts reception.
+    // receive buffer and restarts reception: bytes in flight are lost, nothing is
+    // reported.
     void Listen();
-    bool      HasEvents() const;
+    bool HasEvents() const;
+    // The oldest queued event; only valid while HasEvents().
     MidiEvent PopEvent();
+    // Events dropped because the queue was full, since Init.
+    uint32_t DroppedEvents() const;
+
+  private:
+    void Queue(const MidiEvent& event);
+
+    MidiParser parser_;
+    MidiEvent  queue_[kEventQueueCapacity];
+    size_t     queue_head_     = 0;
+    size_t     queue_count_    = 0;
+    uint32_t   dropped_events_ = 0;
 };
 } // namespace daisy

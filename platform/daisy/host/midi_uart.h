@@ -3,7 +3,12 @@
 // parser. A receive error stops reception until the next Listen restarts it.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include <array>
+
+#include "../hid_midi.h"
 
 namespace host
 {
@@ -12,12 +17,42 @@ class MidiUart
   public:
     // One byte lasts 10 bits at 31250 baud: 320 us, 15.36 frames at 48 kHz.
     static constexpr double kByteSeconds = 10.0 / 31250.0;
+    // Holds more than 80 ms of a saturated MIDI line, over three passes of a
+    // control loop that listens every 25 ms.
+    static constexpr size_t kReceiveBufferSize = 256;
 
     static MidiUart& Get();
 
-    // A byte has been received completely (the world calls this at its time).
+    // The world's side.
+    // A byte has been received completely (the world calls this at its time). It
+    // is lost unless reception runs on a UART opened on the MIDI line (USART1, RX
+    // on PB7). A UART set to another format than the line's (31250 baud, 8 data
+    // bits, no parity) takes it as a framing error, and a byte that finds the
+    // receive buffer full is an overrun: either way the byte is lost and reception
+    // stops, so the parser is reset before it sees a stream with a hole in it.
     void Arrive(uint8_t byte);
     // A framing or overrun error: reception stops; bytes in flight are lost.
     void InjectReceiveError();
+
+    // The driver's side (MidiUartHandler).
+    // Configures the UART, with the receive buffer empty and reception stopped.
+    void Open(const daisy::UartHandler::Config& config);
+    bool Receiving() const { return receiving_; }
+    // Flushes the receive buffer and starts reception.
+    void RestartReception();
+    // Takes the oldest received byte; false when the buffer is empty.
+    bool Read(uint8_t* byte);
+
+  private:
+    bool OnMidiLine() const;
+    bool MatchesLineFormat() const;
+    void Flush();
+
+    daisy::UartHandler::Config              config_;
+    bool                                    opened_    = false;
+    bool                                    receiving_ = false;
+    std::array<uint8_t, kReceiveBufferSize> buffer_{};
+    size_t                                  head_  = 0;
+    size_t                                  count_ = 0;
 };
 } // namespace host
