@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "../daisy_seed_board.h"
+
 namespace host
 {
 class Audio
@@ -23,6 +25,26 @@ class Audio
     void SetSink(Sink sink);       // default: discard
     bool Started() const;
     // Host time the callback took, per block, for the cost summary.
-    double LastBlockSeconds() const;
+    double   LastBlockSeconds() const;
+    double   WorstBlockSeconds() const;
+    double   TotalBlockSeconds() const;
+    uint64_t Blocks() const;
+
+    // The board starts the interrupt; blocks run from the next block boundary on.
+    void Start(daisy::AudioHandle::InterleavingAudioCallback callback);
+    // One interrupt: the block of frames [first_frame, first_frame + 48) through the
+    // source, the callback and the sink. The clock calls this at each boundary.
+    void RunBlock(uint64_t first_frame);
+
+  private:
+    Audio() = default;
+
+    daisy::AudioHandle::InterleavingAudioCallback callback_ = nullptr;
+    Source                                        source_;
+    Sink                                          sink_;
+    double                                        last_seconds_  = 0.0;
+    double                                        worst_seconds_ = 0.0;
+    double                                        total_seconds_ = 0.0;
+    uint64_t                                      blocks_        = 0;
 };
 } // namespace host

@@ -1,0 +1,82 @@
+// The ADC model: pin voltages and the channel list converted in the background.
+#include "adc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host
+{
+namespace
+{
+constexpr uint32_t kCodes = 65536;
+
+bool Exists(dsy_gpio_pin pin, size_t ports, size_t pins)
+{
+    return pin.port < ports && pin.port != DSY_GPIOX && pin.pin < pins;
+}
+} // namespace
+
+Adc& Adc::Get()
+{
+    static Adc adc;
+    return adc;
+}
+
+void Adc::SetLevel(dsy_gpio_pin pin, float fraction)
+{
+    if(!Exists(pin, kPorts, kPins))
+        return;
+    // NaN compares false both ways; it reads as 0 V, as an open input would.
+    level_[pin.port][pin.pin] = fraction > 0.f ? std::min(fraction, 1.f) : 0.f;
+}
+
+float Adc::Level(dsy_gpio_pin pin) const
+{
+    return Exists(pin, kPorts, kPins) ? level_[pin.port][pin.pin] : 0.f;
+}
+
+uint16_t Adc::Convert(dsy_gpio_pin pin) const
+{
+    // A 16-bit converter has no code for full scale itself: the top code is 65535.
+    const double code = std::floor(static_cast<double>(Level(pin)) * kCodes);
+    return static_cast<uint16_t>(std::min(code, static_cast<double>(kCodes - 1)));
+}
+
+void Adc::Configure(const dsy_gpio_pin* pins, size_t count)
+{
+    channels_ = std::min(count, kMaxChannels);
+    std::copy(pins, pins + channels_, channel_pin_.begin());
+    held_.fill(0);
+}
+
+size_t Adc::Channels() const
+{
+    return channels_;
+}
+
+void Adc::Start()
+{
+    running_ = true;
+}
+
+void Adc::Stop()
+{
+    if(!running_)
+        return;
+    for(size_t chn = 0; chn < channels_; ++chn)
+        held_[chn] = Convert(channel_pin_[chn]);
+    running_ = false;
+}
+
+bool Adc::Running() const
+{
+    return running_;
+}
+
+uint16_t Adc::Reading(size_t chn) const
+{
+    if(chn >= channels_)
+        return 0;
+    return running_ ? Convert(channel_pin_[chn]) : held_[chn];
+}
+} // namespace host

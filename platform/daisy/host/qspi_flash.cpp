@@ -1,0 +1,218 @@
+// The QSPI NOR flash model: contents, the memory-mapped window, the backing file and
+// the injected faults.
+#include "qspi_flash.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+// The window is the section the firmware places its flash-resident objects in; the
+// linker marks its bounds. Weak, because a program without such an object has no
+// section and so no bounds.
+extern "C" {
+extern char __start_dsy_qspi_bss[] __attribute__((weak));
+extern char __stop_dsy_qspi_bss[] __attribute__((weak));
+}
+
+namespace host
+{
+namespace
+{
+size_t WindowSize()
+{
+    if(__start_dsy_qspi_bss == nullptr || __stop_dsy_qspi_bss == nullptr)
+        return 0;
+    return std::min<size_t>(__stop_dsy_qspi_bss - __start_dsy_qspi_bss, QspiFlash::kSize);
+}
+
+std::string Describe(const std::string& path, const std::string& problem)
+{
+    return "flash file " + path + ": " + problem;
+}
+
+// Memory-mapped objects read as flash from before main runs, as on the board, even
+// in a program that never brings the board up.
+const bool window_mapped_at_start_up = (QspiFlash::Get().RefreshWindow(), true);
+} // namespace
+
+QspiFlash& QspiFlash::Get()
+{
+    static QspiFlash flash;
+    return flash;
+}
+
+QspiFlash::QspiFlash() : bytes_(kSize, 0xff) {}
+
+bool QspiFlash::AttachFile(const std::string& path, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    const bool            exists = fs::exists(status);
+    if(exists && !fs::is_regular_file(status))
+    {
+        *error = Describe(path, "not a regular file");
+        return false;
+    }
+    const uint64_t size = exists ? fs::file_size(path, ec) : 0;
+    if(ec)
+    {
+        *error = Describe(path, ec.message());
+        return false;
+    }
+    if(size > kSize)
+    {
+        *error = Describe(path, std::to_string(size) + " bytes, larger than the 8 MiB flash");
+        return false;
+    }
+    // Opened for writing too: a file that cannot take the saves is no backing.
+    std::FILE* file = std::fopen(path.c_str(), exists ? "r+b" : "w+b");
+    if(file == nullptr)
+    {
+        *error = Describe(path, std::strerror(errno));
+        return false;
+    }
+    std::vector<uint8_t> loaded(kSize, 0xff);
+    const size_t         read = std::fread(loaded.data(), 1, size, file);
+    const bool           read_failed = read != size || std::ferror(file);
+    std::fclose(file);
+    if(read_failed)
+    {
+        *error = Describe(path, "could not be read");
+        return false;
+    }
+    bytes_     = std::move(loaded);
+    path_      = path;
+    file_size_ = size;
+    save_error_.clear();
+    RefreshWindow();
+    return true;
+}
+
+const std::string& QspiFlash::SaveError() const
+{
+    return save_error_;
+}
+
+void QspiFlash::EraseAll()
+{
+    std::fill(bytes_.begin(), bytes_.end(), 0xff);
+    Changed(0, kSize);
+}
+
+void QspiFlash::Load(uint32_t offset, const std::vector<uint8_t>& bytes)
+{
+    if(offset >= kSize)
+        return;
+    const uint32_t size = static_cast<uint32_t>(std::min<size_t>(bytes.size(), kSize - offset));
+    std::copy(bytes.begin(), bytes.begin() + size, bytes_.begin() + offset);
+    Changed(offset, size);
+}
+
+std::vector<uint8_t> QspiFlash::Read(uint32_t offset, uint32_t size) const
+{
+    if(offset >= kSize)
+        return {};
+    const uint32_t available = std::min(size, kSize - offset);
+    return std::vector<uint8_t>(bytes_.begin() + offset, bytes_.begin() + offset + available);
+}
+
+void QspiFlash::EraseSectors(uint32_t first_offset, uint32_t last_offset)
+{
+    const uint32_t first = first_offset / kSectorSize * kSectorSize;
+    const uint32_t end   = (last_offset / kSectorSize + 1) * kSectorSize;
+    std::fill(bytes_.begin() + first, bytes_.begin() + end, 0xff);
+    erases_.push_back({first, end});
+    Changed(first, end - first);
+    if(lose_power_after_erase_)
+    {
+        lose_power_after_erase_ = false;
+        drop_next_write_        = true;
+    }
+}
+
+void QspiFlash::Program(uint32_t offset, const uint8_t* data, uint32_t size)
+{
+    if(drop_next_write_)
+    {
+        drop_next_write_ = false;
+        return;
+    }
+    if(cut_next_write_)
+    {
+        cut_next_write_ = false;
+        size            = std::min(size, cut_after_bytes_);
+    }
+    // NOR programming only pulls bits from 1 to 0; only an erase sets them again.
+    for(uint32_t i = 0; i < size; ++i)
+        bytes_[offset + i] &= data[i];
+    Changed(offset, size);
+}
+
+bool QspiFlash::OffsetOf(uintptr_t address, uint32_t* offset) const
+{
+    const uintptr_t window = reinterpret_cast<uintptr_t>(__start_dsy_qspi_bss);
+    if(window != 0 && address >= window && address - window <= WindowSize())
+    {
+        *offset = static_cast<uint32_t>(address - window);
+        return true;
+    }
+    if(address >= kBase && address - kBase <= kSize)
+    {
+        *offset = static_cast<uint32_t>(address - kBase);
+        return true;
+    }
+    if(address <= kSize)
+    {
+        *offset = static_cast<uint32_t>(address);
+        return true;
+    }
+    return false;
+}
+
+void QspiFlash::RefreshWindow() const
+{
+    const size_t size = WindowSize();
+    if(size != 0)
+        std::memcpy(__start_dsy_qspi_bss, bytes_.data(), size);
+}
+
+void QspiFlash::FailWritesAfterNextErase()
+{
+    lose_power_after_erase_ = true;
+}
+
+void QspiFlash::CutNextWriteAfter(uint32_t bytes)
+{
+    cut_next_write_  = true;
+    cut_after_bytes_ = bytes;
+}
+
+const std::vector<QspiFlash::EraseRecord>& QspiFlash::Erases() const
+{
+    return erases_;
+}
+
+void QspiFlash::Changed(uint32_t offset, uint32_t size)
+{
+    RefreshWindow();
+    if(path_.empty() || size == 0)
+        return;
+    // Bytes between the end of a short file and this change are erased flash too.
+    const uint64_t start = std::min<uint64_t>(offset, file_size_);
+    const uint64_t end   = static_cast<uint64_t>(offset) + size;
+    std::FILE*     file  = std::fopen(path_.c_str(), "r+b");
+    const bool     saved = file != nullptr && std::fseek(file, static_cast<long>(start), SEEK_SET) == 0
+                       && std::fwrite(bytes_.data() + start, 1, end - start, file) == end - start;
+    const bool closed = file != nullptr && std::fclose(file) == 0;
+    if(!saved || !closed)
+    {
+        save_error_ = Describe(path_, "could not be saved");
+        return;
+    }
+    file_size_ = std::max(file_size_, end);
+    save_error_.clear();
+}
+} // namespace host
