@@ -1,1 +1,40 @@
+// Stepped modulator: a value that changes only at discrete steps, and a gate that
+// rises with a step; free-running at its own rate or stepped by another source.
 #pragma once
+
+#include <stdint.h>
+
+// Types of step rule, as numbered in the settings: NOI, CRA, INT, CHA, SEQ.
+class SM
+{
+  public:
+    void  Init(uint8_t aNumber, float aSampleRate, uint8_t aType, float aFreq, float aAmp, float aOffset);
+    float Process();
+    float Gate();
+    void  SetType(uint8_t aType);
+    void  SetFreq(float aFreq);
+    void  SetAmp(float aAmp);
+    void  SetOffset(float aOffset);
+
+  private:
+    void CalcInc();
+    bool StepDue();
+    void Step();
+    void StepNoise();
+    void StepCrawl();
+    void StepToggle();
+    void StepChance();
+    void StepSequence();
+
+    uint8_t smNumber;
+    float   smSampleRate;
+    uint8_t smType;
+    float   smFreq;
+    float   smAmp;
+    float   smOffset;
+    float   smVal;
+    float   smStep;
+    float   smInc;
+    float   smGate;
+    uint8_t smExtraInt;
+};
