@@ -10,6 +10,7 @@
 #include "adc.h"
 #include "clock.h"
 #include "gpio.h"
+#include "midi_uart.h"
 
 namespace host
 {
@@ -155,5 +156,16 @@ void World::HoldUploadButton(bool pressed)
         Gpio::Get().HoldInput(pin.port, pin.pin, 0);
     else
         Gpio::Get().ReleaseInput(pin.port, pin.pin);
+}
+
+void World::SendMidi(uint64_t frame, const std::vector<uint8_t>& bytes)
+{
+    const double byte_frames = MidiUart::kByteSeconds * kSampleRate;
+    for(size_t k = 0; k < bytes.size(); ++k)
+    {
+        const uint64_t at   = frame + static_cast<uint64_t>(std::llround(k * byte_frames));
+        const uint8_t  byte = bytes[k];
+        At(at, [byte] { MidiUart::Get().Arrive(byte); });
+    }
 }
 } // namespace host
