@@ -23,5 +23,9 @@ class Clock
     // as their times come. May end the run (the world's stop time) by throwing
     // host::RunEnded.
     static void AdvanceMs(uint32_t ms);
+
+  private:
+    // The block boundary to go to next when no audio block has to run before it.
+    static uint64_t NextBoundaryOfInterest(uint64_t end);
 };
 } // namespace host

@@ -74,6 +74,11 @@ void World::StopAtSeconds(double seconds)
     stop_frame_ = static_cast<uint64_t>(std::llround(seconds * kSampleRate));
 }
 
+uint64_t World::StopFrame() const
+{
+    return stop_frame_;
+}
+
 bool World::HasStopTime() const
 {
     return stop_frame_ != UINT64_MAX;
@@ -102,6 +107,11 @@ void World::RunDue(uint64_t now_frame)
     for(int k = 0; k < kControlInputs; ++k)
         if(!curves_[k].empty())
             Adc::Get().SetLevel(ControlPin(k), CurveAt(curves_[k], now_frame));
+}
+
+uint64_t World::NextEventFrame() const
+{
+    return events_.empty() ? UINT64_MAX : events_.begin()->first;
 }
 
 float World::LadderLevel(PanelButton button)

@@ -41,16 +41,19 @@ class World
     static World& Get();
 
     // The run ends (RunEnded::StopTime) once the clock reaches this time.
-    void StopAtFrame(uint64_t frame);
-    void StopAtSeconds(double seconds);
-    bool HasStopTime() const;
-    bool StopReached(uint64_t now_frame) const;
+    void     StopAtFrame(uint64_t frame);
+    void     StopAtSeconds(double seconds);
+    uint64_t StopFrame() const; // UINT64_MAX when none is set
+    bool     HasStopTime() const;
+    bool     StopReached(uint64_t now_frame) const;
 
     // Runs `action` when the clock first reaches `frame` (at the block boundary on or
     // after it). Events at the same frame run in the order they were scheduled.
     void At(uint64_t frame, std::function<void()> action);
     // Runs every due event and moves the curves; the clock calls this as it advances.
     void RunDue(uint64_t now_frame);
+    // The time of the earliest event still to run; UINT64_MAX when none is left.
+    uint64_t NextEventFrame() const;
 
     // The ladder voltage of a button, in the middle of its band (None rests high).
     static float LadderLevel(PanelButton button);
