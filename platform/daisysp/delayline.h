@@ -35,7 +35,7 @@ class DelayLine {
   }
 
   // The integer part as above, the fraction interpolated linearly towards the older
-  // neighbour. Negative and NaN delays read as 0, huge ones as max_size - 1.
+  // neighbour. Negative and NaN delays read as 0, max_size and more as max_size - 1.
   void SetDelay(float delay) { Split(delay, delay_, frac_); }
 
   void Write(const T sample) {
@@ -58,14 +58,17 @@ class DelayLine {
   static size_t DistanceOf(size_t delay) { return delay == 0 ? max_size : delay; }
 
   static void Split(float delay, size_t& distance, float& frac) {
-    constexpr float kLargest = static_cast<float>(max_size - 1);
-    // Clamping before the conversion keeps it defined; NaN fails both tests and reads 0.
+    // Limiting before the conversion keeps it defined; NaN fails both tests and reads 0.
     if (!(delay > 0.0f)) {
       distance = max_size;
       frac = 0.0f;
       return;
     }
-    if (delay >= kLargest) delay = kLargest;
+    if (delay >= static_cast<float>(max_size)) {
+      distance = max_size - 1;
+      frac = 0.0f;
+      return;
+    }
     const size_t whole = static_cast<size_t>(delay);
     // Past the oldest sample there is nothing to interpolate towards.
     frac = whole == 0 ? 0.0f : delay - static_cast<float>(whole);
