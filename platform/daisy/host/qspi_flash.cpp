@@ -48,18 +48,21 @@ QspiFlash::QspiFlash() : bytes_(kSize, 0xff) {}
 bool QspiFlash::AttachFile(const std::string& path, std::string* error)
 {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    // A missing file is not an error here (it is created below), so status's own
+    // report of it is not looked at.
+    std::error_code       status_error;
+    const fs::file_status status = fs::status(path, status_error);
     const bool            exists = fs::exists(status);
     if(exists && !fs::is_regular_file(status))
     {
         *error = Describe(path, "not a regular file");
         return false;
     }
-    const uint64_t size = exists ? fs::file_size(path, ec) : 0;
-    if(ec)
+    std::error_code size_error;
+    const uint64_t  size = exists ? fs::file_size(path, size_error) : 0;
+    if(size_error)
     {
-        *error = Describe(path, ec.message());
+        *error = Describe(path, size_error.message());
         return false;
     }
     if(size > kSize)
