@@ -1,1 +1,1484 @@
+// The front panel: button decoding, repeat and acceleration of held buttons, the page
+// machine and every page that edits the settings record.
 #include "ui.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "main.h"
+
+const char modSourceNames[21][3] = {"--", "L0", "L1", "L2", "C0", "C1", "G0",
+                                    "G1", "P0", "P1", "MP", "MV", "S0", "S1",
+                                    "S2", "T0", "T1", "T2", "AU", "E0", "E1"};
+const char oscWaveNames[8][4] = {"SIN", "TRI", "SAW", "RAM", "SQU", "TRP", "SAP", "SQP"};
+const char smTypeNames[5][4]  = {"NOI", "CRA", "INT", "CHA", "SEQ"};
+
+namespace
+{
+constexpr uint8_t kButtonNone   = 0;
+constexpr uint8_t kButtonUp     = 1;
+constexpr uint8_t kButtonDown   = 2;
+constexpr uint8_t kButtonLeft   = 3;
+constexpr uint8_t kButtonRight  = 4;
+constexpr uint8_t kButtonSelect = 5;
+
+constexpr uint8_t kPageMain       = 1;
+constexpr uint8_t kPageLevels     = 5;
+constexpr uint8_t kPageFilter     = 10;
+constexpr uint8_t kPageOverdrive  = 11;
+constexpr uint8_t kPageDecimator  = 12;
+constexpr uint8_t kPageAdsr       = 13;
+constexpr uint8_t kPageDelay      = 14;
+constexpr uint8_t kPageReverb     = 15;
+constexpr uint8_t kPageChorus     = 16;
+constexpr uint8_t kPageOsc        = 18;
+constexpr uint8_t kPagePan        = 19;
+constexpr uint8_t kPageSystem     = 20;
+constexpr uint8_t kPageMonitor    = 21;
+constexpr uint8_t kPageLfo        = 30;
+constexpr uint8_t kPageCv         = 31;
+constexpr uint8_t kPageOutputs    = 32;
+constexpr uint8_t kPageSm         = 33;
+constexpr uint8_t kPageSmSeq      = 34;
+constexpr uint8_t kPageSmGateLen  = 35;
+constexpr uint8_t kPageEg         = 36;
+constexpr uint8_t kPageSlicer     = 37;
+
+// A press acts only when more than this many milliseconds have passed since the last one
+// that acted; with the control loop's 25 ms pass this repeats a held button about every
+// second pass.
+constexpr uint32_t kRepeatMs = 50;
+// Actions of the same button after which the step multiplier grows tenfold.
+constexpr uint32_t kRepeatsPerMultStep = 10;
+// The largest power of ten in 32 bits. One more tenfold step would wrap around and make a
+// long-held button suddenly take tiny (or zero) steps, so the multiplier stops here.
+constexpr uint32_t kButtonMultMax = 1000000000u;
+
+constexpr int kLineLength = 16;
+constexpr int kLastColumn = kLineLength - 1;
+
+// Shown for a source, waveform or type number that has no name, which only a damaged
+// stored record can hold; the name tables are never read outside their bounds.
+const char kUnknownName[] = "??";
+
+// Main page, row 1: the stage switches, their letters and the pages they open.
+constexpr int kStageCount = 10;
+constexpr bool HuxFXSettings::*kStageSwitches[kStageCount]
+    = {&HuxFXSettings::oscOn,       &HuxFXSettings::slicerOn,   &HuxFXSettings::decimatorOn,
+       &HuxFXSettings::overdriveOn, &HuxFXSettings::filterOn,   &HuxFXSettings::adsrOn,
+       &HuxFXSettings::panOn,       &HuxFXSettings::delayOn,    &HuxFXSettings::chorusOn,
+       &HuxFXSettings::reverbOn};
+const char    kStageLetters[] = "OSDOFAPYCR";
+constexpr uint8_t kStagePages[kStageCount] = {kPageOsc,   kPageSlicer, kPageDecimator, kPageOverdrive,
+                                              kPageFilter, kPageAdsr,  kPagePan,       kPageDelay,
+                                              kPageChorus, kPageReverb};
+// Main page, row 0: the fixed letters of columns 1-15 and the input routing letters.
+const char kMainRow0Letters[] = " UEESSSLLLCCGGPP";
+const char kInputLetters[]    = "SLRM";
+
+// One item of a page: its display row and the column where its field begins.
+struct SubItem
+{
+    uint8_t row;
+    uint8_t col;
+};
+
+// Item orders of the pages, in the order Right visits them.
+constexpr SubItem kLevelsItems[]    = {{0, 0}, {0, 2}, {0, 4}, {0, 6}};
+constexpr SubItem kOscItems[]       = {{0, 0}, {0, 3}, {0, 9}, {0, 11}, {1, 0}, {1, 9}, {1, 11}};
+constexpr SubItem kAdsrItems[]      = {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {1, 0}, {1, 3}, {1, 6}};
+constexpr SubItem kFilterItems[]    = {{0, 0}, {0, 2}, {0, 8}};
+constexpr SubItem kPanItems[]       = {{0, 0}};
+constexpr SubItem kSystemItems[]    = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}};
+constexpr SubItem kDecimatorItems[] = {{0, 0}, {0, 3}, {0, 6}};
+constexpr SubItem kOverdriveItems[] = {{0, 0}, {0, 4}};
+constexpr SubItem kDelayItems[]     = {{0, 0}, {0, 4}, {1, 0}, {1, 4}};
+constexpr SubItem kChorusItems[]    = {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {1, 0}, {1, 3}};
+constexpr SubItem kReverbItems[]    = {{0, 0}, {0, 6}, {0, 9}, {0, 12}};
+constexpr SubItem kSlicerItems[]    = {{0, 0}, {0, 4}, {0, 7}, {0, 10}, {1, 0}, {1, 4}, {1, 7}};
+constexpr SubItem kLfoItems[]       = {{0, 0}, {0, 4}, {0, 10}, {0, 14}};
+constexpr SubItem kCvItems[]        = {{0, 0}, {0, 4}};
+constexpr SubItem kOutputsItems[]   = {{0, 0}, {0, 4}, {0, 8}, {0, 12}, {1, 8}, {1, 12}};
+constexpr SubItem kSmItems[]        = {{0, 0}, {0, 4}, {0, 10}, {0, 14}, {1, 4}, {1, 6}};
+constexpr SubItem kSmSeqItems[]     = {{0, 0}, {0, 3}, {0, 7}};
+constexpr SubItem kSmGateLenItems[] = {{0, 0}};
+constexpr SubItem kEgItems[]        = {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {1, 0}, {1, 3}};
+
+// What Right does on a page's last item.
+enum class LastRight
+{
+    kWrap,
+    kStay
+};
+
+// Key of an item position, for switching on the selected item.
+constexpr unsigned Pos(uint8_t aRow, uint8_t aCol) { return aRow * 256u + aCol; }
+unsigned SubPos(const OscUI& aUi) { return Pos(aUi.uiSubRow, aUi.uiSubCol); }
+
+bool IsEdit(const OscUI& aUi) { return aUi.button == kButtonUp || aUi.button == kButtonDown; }
+bool IsMove(const OscUI& aUi) { return aUi.button == kButtonLeft || aUi.button == kButtonRight; }
+
+void OpenPage(OscUI& aUi, uint8_t aPage)
+{
+    aUi.uiMode   = aPage;
+    aUi.uiSubRow = 0;
+    aUi.uiSubCol = 0;
+}
+
+// Left and Right through a page's items. Returns true for Left on the first item, which
+// leaves the page; the caller decides where to. A cursor that is on no item stays.
+template <size_t N>
+bool MoveSub(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight)
+{
+    size_t index = N;
+    for(size_t i = 0; i < N; i++)
+        if(aItems[i].row == aUi.uiSubRow && aItems[i].col == aUi.uiSubCol)
+            index = i;
+    if(index == N)
+        return false;
+    if(aUi.button == kButtonLeft)
+    {
+        if(index == 0)
+            return true;
+        index--;
+    }
+    else if(index + 1 < N)
+        index++;
+    else if(aLastRight == LastRight::kWrap)
+        index = 0;
+    aUi.uiSubRow = aItems[index].row;
+    aUi.uiSubCol = aItems[index].col;
+    return false;
+}
+
+// The common way of moving: Left on the first item returns to the main page, changing
+// only the page so that the main page shows the cell the page was opened from.
+template <size_t N>
+void MoveSubOrLeave(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight = LastRight::kWrap)
+{
+    if(MoveSub(aUi, aItems, aLastRight))
+        aUi.uiMode = kPageMain;
+}
+
+float Mult(const OscUI& aUi) { return (float)aUi.buttonMult; }
+
+// Up: value + step × m, a result above aMax becomes aMax. Down: value − step × m, a result
+// at or below aMin becomes aMin. Single precision; the field is stored once.
+void EditFloat(const OscUI& aUi, float& aValue, float aStep, float aMin, float aMax)
+{
+    const float step = aStep * Mult(aUi);
+    float       value;
+    if(aUi.button == kButtonUp)
+    {
+        value = aValue + step;
+        if(value > aMax)
+            value = aMax;
+    }
+    else
+    {
+        value = aValue - step;
+        if(value <= aMin)
+            value = aMin;
+    }
+    aValue = value;
+}
+
+// The same two edits with the arithmetic in double precision, for the items whose stored
+// values were always produced that way; single and double steps round differently.
+void UpDouble(const OscUI& aUi, float& aValue, double aStep, double aMax)
+{
+    float value = (float)((double)aValue + aStep * Mult(aUi));
+    if(value > aMax)
+        value = (float)aMax;
+    aValue = value;
+}
+
+void DownDouble(const OscUI& aUi, float& aValue, double aStep, double aMin)
+{
+    float value = (float)((double)aValue - aStep * Mult(aUi));
+    if(value <= aMin)
+        value = (float)aMin;
+    aValue = value;
+}
+
+// A choice 0..aMax: Up and Down step by one and stop at the ends, without wrapping.
+// Returns whether the value changed; at an end nothing else happens either.
+bool EditChoice(const OscUI& aUi, uint8_t& aValue, uint8_t aMax)
+{
+    if(aUi.button == kButtonUp)
+    {
+        if(aValue >= aMax)
+            return false;
+        aValue = aValue + 1;
+        return true;
+    }
+    if(aValue == 0)
+        return false;
+    aValue = aValue - 1;
+    return true;
+}
+
+// Select on an item with a modulation source: the next source, after 20 "none" again.
+void NextModSource(uint8_t& aSource) { aSource = aSource <= 19 ? aSource + 1 : 0; }
+
+const char* ModSourceName(uint8_t aSource)
+{
+    return aSource < sizeof(modSourceNames) / sizeof(modSourceNames[0]) ? modSourceNames[aSource]
+                                                                          : kUnknownName;
+}
+
+const char* WaveName(uint8_t aWaveform)
+{
+    return aWaveform < sizeof(oscWaveNames) / sizeof(oscWaveNames[0]) ? oscWaveNames[aWaveform]
+                                                                       : kUnknownName;
+}
+
+const char* SmTypeName(uint8_t aType)
+{
+    return aType < sizeof(smTypeNames) / sizeof(smTypeNames[0]) ? smTypeNames[aType] : kUnknownName;
+}
+
+// (int)(value × scale) with the product in single precision, truncated toward zero. A
+// product outside int (possible only from a damaged stored record) is pinned to the int
+// range and NaN shows as 0, since converting those to int is undefined.
+int ScaledInt(float aValue, float aScale)
+{
+    const float product = aValue * aScale;
+    if(product != product)
+        return 0;
+    if(product >= 2147483648.0f)
+        return INT_MAX;
+    if(product < -2147483648.0f)
+        return INT_MIN;
+    return (int)product;
+}
+
+void DrawNumber(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue, float aScale)
+{
+    aUi.bufferDrawInt(aLine, aFrom, aTo, ScaledInt(aValue, aScale));
+}
+
+// A value with its own modulation source: the number while the source is "none", the
+// source's name in its place otherwise.
+void DrawValueOrSource(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue,
+                       float aScale, uint8_t aSource)
+{
+    if(aSource == 0)
+        DrawNumber(aUi, aLine, aFrom, aTo, aValue, aScale);
+    else
+        aUi.bufferDrawStr(aLine, aFrom, ModSourceName(aSource));
+}
+
+float NyquistLimit() { return sysSampleRate * 0.5f; }
+// Rates shown ×10 in five columns stop at a tenth of the Nyquist frequency.
+float RateLimit() { return sysSampleRate * 0.5f / 10.0f; }
+
+// ---- Main page: a grid of one-letter cells, 16 in row 0 and 10 in row 1.
+
+void WorkMainRow0(OscUI& aUi)
+{
+    uint8_t& channel = fxSettings.inputChannel;
+    switch(aUi.button)
+    {
+        case kButtonUp:
+            if(aUi.uiMainCol == 0 && channel <= 3)
+                channel = channel == 3 ? 0 : channel + 1;
+            break;
+        case kButtonDown:
+            if(aUi.uiMainCol == 0 && channel <= 3)
+                channel = channel == 0 ? 3 : channel - 1;
+            else if(aUi.uiMainCol == 1)
+            {
+                aUi.uiMainRow = 1;
+                aUi.uiMainCol = 0;
+            }
+            break;
+        case kButtonLeft:
+            if(aUi.uiMainCol > 0)
+                aUi.uiMainCol--;
+            break;
+        case kButtonRight:
+            if(aUi.uiMainCol < kLastColumn)
+                aUi.uiMainCol++;
+            else
+            {
+                aUi.uiMainRow = 1;
+                aUi.uiMainCol = 0;
+            }
+            break;
+        case kButtonSelect:
+        {
+            const uint8_t col = aUi.uiMainCol;
+            if(col == 0)
+                OpenPage(aUi, kPageLevels);
+            else if(col == 1)
+                OpenPage(aUi, kPageSystem);
+            else if(col <= 3)
+            {
+                aUi.uiEG = col - 2;
+                OpenPage(aUi, kPageEg);
+            }
+            else if(col <= 6)
+            {
+                aUi.uiSM = col - 4;
+                OpenPage(aUi, kPageSm);
+            }
+            else if(col <= 9)
+            {
+                aUi.uiLFO = col - 7;
+                OpenPage(aUi, kPageLfo);
+            }
+            else
+            {
+                aUi.uiCV = col - 10;
+                OpenPage(aUi, kPageCv);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void WorkMainRow1(OscUI& aUi)
+{
+    const uint8_t col = aUi.uiMainCol;
+    switch(aUi.button)
+    {
+        case kButtonUp: fxSettings.*kStageSwitches[col] = true; break;
+        case kButtonDown: fxSettings.*kStageSwitches[col] = false; break;
+        case kButtonLeft:
+            if(col > 0)
+                aUi.uiMainCol--;
+            else
+            {
+                aUi.uiMainRow = 0;
+                aUi.uiMainCol = kLastColumn;
+            }
+            break;
+        case kButtonRight:
+            if(col + 1 < kStageCount)
+                aUi.uiMainCol++;
+            else
+            {
+                aUi.uiMainRow = 0;
+                aUi.uiMainCol = 0;
+            }
+            break;
+        case kButtonSelect: OpenPage(aUi, kStagePages[col]); break;
+        default: break;
+    }
+}
+
+void WorkMain(OscUI& aUi)
+{
+    // A cell outside the grid cannot be reached by the buttons; it ignores them all.
+    if(aUi.uiMainRow == 0 && aUi.uiMainCol <= kLastColumn)
+        WorkMainRow0(aUi);
+    else if(aUi.uiMainRow == 1 && aUi.uiMainCol < kStageCount)
+        WorkMainRow1(aUi);
+}
+
+void DrawMain(char* aLine0, char* aLine1)
+{
+    memcpy(aLine0, kMainRow0Letters, kLineLength);
+    const uint8_t channel = fxSettings.inputChannel;
+    aLine0[0] = channel <= 3 ? kInputLetters[channel] : ' ';
+    for(int col = 0; col < kStageCount; col++)
+        aLine1[col] = fxSettings.*kStageSwitches[col] ? kStageLetters[col] : '-';
+}
+
+// ---- Levels page: the four gains, in fixed steps of 0.1 whatever the repeat state.
+
+float* LevelField(uint8_t aCol)
+{
+    switch(aCol)
+    {
+        case 0: return &fxSettings.gainInputL;
+        case 2: return &fxSettings.gainInputR;
+        case 4: return &fxSettings.gainOutputL;
+        case 6: return &fxSettings.gainOutputR;
+        default: return nullptr;
+    }
+}
+
+void WorkLevels(OscUI& aUi)
+{
+    if(IsMove(aUi))
+    {
+        MoveSubOrLeave(aUi, kLevelsItems);
+        return;
+    }
+    float* gain = aUi.uiSubRow == 0 ? LevelField(aUi.uiSubCol) : nullptr;
+    if(!IsEdit(aUi) || gain == nullptr)
+        return;
+    // The test comes before the step, so a gain can end slightly past 0 or 5.
+    if(aUi.button == kButtonUp && *gain < 5.0)
+        *gain = (float)((double)*gain + 0.1);
+    else if(aUi.button == kButtonDown && *gain > 0.0)
+        *gain = (float)((double)*gain - 0.1);
+}
+
+void DrawLevels(OscUI& aUi, char* aLine0)
+{
+    DrawNumber(aUi, aLine0, 0, 1, fxSettings.gainInputL, 10.0f);
+    DrawNumber(aUi, aLine0, 2, 3, fxSettings.gainInputR, 10.0f);
+    DrawNumber(aUi, aLine0, 4, 5, fxSettings.gainOutputL, 10.0f);
+    DrawNumber(aUi, aLine0, 6, 7, fxSettings.gainOutputR, 10.0f);
+}
+
+// ---- Oscillator page: row 0 oscillator 1, row 1 oscillator 2.
+
+void EditOsc(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            if(EditChoice(aUi, s.oscWaveform, 7))
+                FXOscSet();
+            break;
+        case Pos(0, 3):
+            EditFloat(aUi, s.oscFreq, 1.0f, 1.0f, NyquistLimit());
+            FXOscSet();
+            break;
+        case Pos(0, 9):
+            if(aUi.button == kButtonUp)
+                UpDouble(aUi, s.oscAmp, 0.01, 0.99);
+            else
+                DownDouble(aUi, s.oscAmp, 0.01, 0.0);
+            FXOscSet();
+            break;
+        case Pos(0, 11):
+            EditFloat(aUi, s.oscDetune, 1.0f, 0.0f, NyquistLimit());
+            FXOscSet();
+            break;
+        case Pos(1, 0):
+            if(EditChoice(aUi, s.oscWaveform2, 7))
+                FXOscSet();
+            break;
+        case Pos(1, 9):
+            if(aUi.button == kButtonUp)
+                UpDouble(aUi, s.oscAmp2, 0.01, 0.99);
+            else
+                DownDouble(aUi, s.oscAmp2, 0.01, 0.0);
+            FXOscSet();
+            break;
+        case Pos(1, 11):
+            EditFloat(aUi, s.oscDetune2, 1.0f, 0.0f, NyquistLimit());
+            FXOscSet();
+            break;
+        default: break;
+    }
+}
+
+void SelectOsc(const OscUI& aUi)
+{
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 3): NextModSource(fxSettings.oscFreqMod); break;
+        case Pos(0, 9): NextModSource(fxSettings.oscAmpMod); break;
+        case Pos(1, 9): NextModSource(fxSettings.oscAmp2Mod); break;
+        case Pos(1, 11): NextModSource(fxSettings.oscDetune2Mod); break;
+        default: break;
+    }
+}
+
+void WorkOsc(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditOsc(aUi);
+    else if(aUi.button == kButtonSelect)
+        SelectOsc(aUi);
+    else
+        MoveSubOrLeave(aUi, kOscItems);
+}
+
+void DrawOsc(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    aUi.bufferDrawStr(aLine0, 0, WaveName(s.oscWaveform));
+    DrawValueOrSource(aUi, aLine0, 3, 7, s.oscFreq, 1.0f, s.oscFreqMod);
+    DrawValueOrSource(aUi, aLine0, 9, 10, s.oscAmp, 100.0f, s.oscAmpMod);
+    DrawNumber(aUi, aLine0, 11, 15, s.oscDetune, 1.0f);
+    aUi.bufferDrawStr(aLine1, 0, WaveName(s.oscWaveform2));
+    DrawValueOrSource(aUi, aLine1, 9, 10, s.oscAmp2, 100.0f, s.oscAmp2Mod);
+    DrawValueOrSource(aUi, aLine1, 11, 15, s.oscDetune2, 1.0f, s.oscDetune2Mod);
+}
+
+// ---- ADSR page: the amplitude envelope of the voice.
+
+void EditAdsr(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            EditFloat(aUi, s.adsrAttack, 0.01f, 0.0f, 9.0f);
+            FXAdsrSet();
+            break;
+        case Pos(0, 3):
+            EditFloat(aUi, s.adsrDecay, 0.01f, 0.0f, 9.0f);
+            FXAdsrSet();
+            break;
+        case Pos(0, 6):
+            EditFloat(aUi, s.adsrSustain, 0.01f, 0.0f, 0.99f);
+            FXAdsrSet();
+            break;
+        case Pos(0, 9):
+            EditFloat(aUi, s.adsrRelease, 0.01f, 0.0f, 9.99f);
+            FXAdsrSet();
+            break;
+        case Pos(1, 0): EditFloat(aUi, s.adsrGateLevel, 0.01f, 0.0f, 0.99f); break;
+        default: break;
+    }
+}
+
+void WorkAdsr(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditAdsr(aUi);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(1, 3))
+            NextModSource(fxSettings.adsrGateMod);
+        else if(SubPos(aUi) == Pos(1, 6))
+            NextModSource(fxSettings.adsrSustainMod);
+    }
+    else
+        MoveSubOrLeave(aUi, kAdsrItems);
+}
+
+void DrawAdsr(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    DrawNumber(aUi, aLine0, 0, 2, s.adsrAttack, 100.0f);
+    DrawNumber(aUi, aLine0, 3, 5, s.adsrDecay, 100.0f);
+    DrawNumber(aUi, aLine0, 6, 8, s.adsrSustain, 100.0f);
+    DrawNumber(aUi, aLine0, 9, 11, s.adsrRelease, 100.0f);
+    DrawNumber(aUi, aLine1, 0, 1, s.adsrGateLevel, 100.0f);
+    aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.adsrGateMod));
+    aUi.bufferDrawStr(aLine1, 6, ModSourceName(s.adsrSustainMod));
+}
+
+// ---- Filter page.
+
+// Filter types 1 low-pass, 2 high-pass, 3 band-pass in a ring; any other type is left
+// alone (the audio callback reads it as "unfiltered").
+void EditFilterType(const OscUI& aUi, uint8_t& aType)
+{
+    if(aType < 1 || aType > 3)
+        return;
+    if(aUi.button == kButtonUp)
+        aType = aType == 3 ? 1 : aType + 1;
+    else
+        aType = aType == 1 ? 3 : aType - 1;
+}
+
+void WorkFilter(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kFilterItems);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(0, 2))
+            NextModSource(s.filterFreqMod);
+        else if(SubPos(aUi) == Pos(0, 8))
+            NextModSource(s.filterResMod);
+    }
+    else if(SubPos(aUi) == Pos(0, 0))
+        EditFilterType(aUi, s.filterType);
+    else if(SubPos(aUi) == Pos(0, 2))
+    {
+        EditFloat(aUi, s.filterFreq, 10.0f, 0.0f, NyquistLimit());
+        FXFilterSet();
+    }
+    else if(SubPos(aUi) == Pos(0, 8))
+    {
+        EditFloat(aUi, s.filterRes, 0.01f, 0.0f, 0.99f);
+        FXFilterSet();
+    }
+}
+
+void DrawFilter(OscUI& aUi, char* aLine0)
+{
+    const HuxFXSettings& s = fxSettings;
+    const uint8_t        type = s.filterType;
+    aLine0[0]                 = type >= 1 && type <= 3 ? "LHB"[type - 1] : ' ';
+    DrawValueOrSource(aUi, aLine0, 2, 6, s.filterFreq, 1.0f, s.filterFreqMod);
+    DrawValueOrSource(aUi, aLine0, 8, 9, s.filterRes, 100.0f, s.filterResMod);
+}
+
+// ---- Pan page: a single item; Right leaves the cursor on it.
+
+void WorkPan(OscUI& aUi)
+{
+    float& pan = fxSettings.panPan;
+    if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kPanItems, LastRight::kStay);
+    else if(SubPos(aUi) != Pos(0, 0))
+        return;
+    else if(aUi.button == kButtonSelect)
+        NextModSource(fxSettings.panPanMod);
+    else if(aUi.button == kButtonUp)
+        EditFloat(aUi, pan, 0.01f, 0.0f, 0.99f);
+    else
+        DownDouble(aUi, pan, 0.01, 0.0);
+}
+
+void DrawPan(OscUI& aUi, char* aLine0)
+{
+    DrawValueOrSource(aUi, aLine0, 0, 2, fxSettings.panPan, 100.0f, fxSettings.panPanMod);
+}
+
+// ---- System page: "A" input monitor, "S" save, "L" load, "G" gate length, ">" outputs.
+
+void WorkSystem(OscUI& aUi)
+{
+    if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kSystemItems);
+    else if(aUi.button == kButtonUp)
+    {
+        if(SubPos(aUi) == Pos(0, 1))
+            UtilFlashSave();
+        else if(SubPos(aUi) == Pos(0, 2))
+            UtilFlashLoad();
+    }
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(0, 0))
+            OpenPage(aUi, kPageMonitor);
+        else if(SubPos(aUi) == Pos(0, 3))
+            OpenPage(aUi, kPageSmGateLen);
+        else if(SubPos(aUi) == Pos(0, 4))
+            OpenPage(aUi, kPageOutputs);
+    }
+}
+
+void DrawSystem(char* aLine0) { memcpy(aLine0, "ASLG>", 5); }
+
+// ---- Input monitor page: the six control inputs ×1000. Each value may take four
+// columns and the next one overwrites the fourth; the last is cut at the line's end.
+
+void WorkMonitor(OscUI& aUi)
+{
+    if(aUi.button == kButtonLeft)
+        OpenPage(aUi, kPageSystem);
+}
+
+void DrawMonitor(OscUI& aUi, char* aLine0)
+{
+    for(uint8_t k = 0; k < 6; k++)
+        DrawNumber(aUi, aLine0, 3 * k, 3 * k + 3, modSources.cvValue[k], 1000.0f);
+}
+
+// ---- Decimator page.
+
+void EditDecimator(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            EditFloat(aUi, s.decimatorDownsampleFactor, 0.1f, 0.0f, 0.99f);
+            FXDecimatorSet();
+            break;
+        case Pos(0, 3):
+            EditFloat(aUi, s.decimatorBitcrushFactor, 0.01f, 0.0f, 0.99f);
+            FXDecimatorSet();
+            break;
+        case Pos(0, 6):
+            // Whole bits, one per press, 0-16.
+            if(aUi.button == kButtonUp && s.decimatorBitsToCrush < 16)
+            {
+                s.decimatorBitsToCrush = s.decimatorBitsToCrush + 1;
+                FXDecimatorSet();
+            }
+            else if(aUi.button == kButtonDown && s.decimatorBitsToCrush > 0)
+            {
+                s.decimatorBitsToCrush = s.decimatorBitsToCrush - 1;
+                FXDecimatorSet();
+            }
+            break;
+        default: break;
+    }
+}
+
+void WorkDecimator(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditDecimator(aUi);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(0, 3))
+            NextModSource(fxSettings.decimatorBitcrushFactorMod);
+    }
+    else
+        MoveSubOrLeave(aUi, kDecimatorItems);
+}
+
+void DrawDecimator(OscUI& aUi, char* aLine0)
+{
+    const HuxFXSettings& s = fxSettings;
+    DrawNumber(aUi, aLine0, 0, 1, s.decimatorDownsampleFactor, 100.0f);
+    DrawValueOrSource(aUi, aLine0, 3, 4, s.decimatorBitcrushFactor, 100.0f,
+                      s.decimatorBitcrushFactorMod);
+    aUi.bufferDrawInt(aLine0, 6, 7, s.decimatorBitsToCrush);
+}
+
+// ---- Overdrive page: Right on the drive, the last item, leaves the cursor there.
+
+void WorkOverdrive(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    float*         value;
+    uint8_t*       source;
+    if(SubPos(aUi) == Pos(0, 0))
+    {
+        value  = &s.overdriveGain;
+        source = &s.overdriveGainMod;
+    }
+    else if(SubPos(aUi) == Pos(0, 4))
+    {
+        value  = &s.overdriveDrive;
+        source = &s.overdriveDriveMod;
+    }
+    else
+        return;
+
+    if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kOverdriveItems, LastRight::kStay);
+    else if(aUi.button == kButtonSelect)
+        NextModSource(*source);
+    else
+    {
+        if(aUi.button == kButtonUp)
+            EditFloat(aUi, *value, 0.01f, 0.0f, value == &s.overdriveGain ? 2.0f : 1.0f);
+        else
+            DownDouble(aUi, *value, 0.01, 0.0);
+        FXOverdriveSet();
+    }
+}
+
+void DrawOverdrive(OscUI& aUi, char* aLine0)
+{
+    const HuxFXSettings& s = fxSettings;
+    DrawValueOrSource(aUi, aLine0, 0, 2, s.overdriveGain, 100.0f, s.overdriveGainMod);
+    DrawValueOrSource(aUi, aLine0, 4, 6, s.overdriveDrive, 100.0f, s.overdriveDriveMod);
+}
+
+// ---- Delay page: row 0 left, row 1 right; both rows share the two source fields.
+
+// Delay times in fixed steps of 0.1 s whatever the repeat state; Up stops once a time has
+// reached 2.0 s and Down below 0.1 s, both tested before the step.
+void EditDelayTime(const OscUI& aUi, float& aTime)
+{
+    if(aUi.button == kButtonUp)
+    {
+        if(aTime < 2.0f)
+        {
+            aTime = (float)((double)aTime + 0.1);
+            FXDelaySet();
+        }
+    }
+    else if((double)aTime >= 0.1)
+    {
+        aTime = (float)((double)aTime - 0.1);
+        FXDelaySet();
+    }
+}
+
+void WorkDelay(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    if(IsMove(aUi))
+    {
+        MoveSubOrLeave(aUi, kDelayItems);
+        return;
+    }
+    const bool left = aUi.uiSubRow == 0;
+    if(aUi.uiSubRow > 1 || (aUi.uiSubCol != 0 && aUi.uiSubCol != 4))
+        return;
+    const bool time = aUi.uiSubCol == 0;
+    if(aUi.button == kButtonSelect)
+        NextModSource(time ? s.delayDelayMod : s.delayFeedbackMod);
+    else if(time)
+        EditDelayTime(aUi, left ? s.delayDelayL : s.delayDelayR);
+    else
+        EditFloat(aUi, left ? s.delayFeedbackL : s.delayFeedbackR, 0.01f, 0.0f, 0.99f);
+}
+
+void DrawDelay(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    DrawValueOrSource(aUi, aLine0, 0, 2, s.delayDelayL, 100.0f, s.delayDelayMod);
+    DrawValueOrSource(aUi, aLine0, 4, 5, s.delayFeedbackL, 100.0f, s.delayFeedbackMod);
+    DrawValueOrSource(aUi, aLine1, 0, 2, s.delayDelayR, 100.0f, s.delayDelayMod);
+    DrawValueOrSource(aUi, aLine1, 4, 5, s.delayFeedbackR, 100.0f, s.delayFeedbackMod);
+}
+
+// ---- Chorus page. Select on the LFO rate is a second way back to the main page.
+
+void EditChorus(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            EditFloat(aUi, s.chorusDelay, 0.01f, 0.0f, 0.99f);
+            FXChorusSet();
+            break;
+        case Pos(0, 3):
+            EditFloat(aUi, s.chorusFeedback, 0.01f, 0.0f, 0.99f);
+            FXChorusSet();
+            break;
+        case Pos(0, 6):
+            if(aUi.button == kButtonUp)
+                EditFloat(aUi, s.chorusLfoDepth, 0.01f, 0.0f, 0.99f);
+            else
+                DownDouble(aUi, s.chorusLfoDepth, 0.01, 0.0);
+            FXChorusSet();
+            break;
+        case Pos(0, 9):
+            EditFloat(aUi, s.chorusLfoFreq, 1.0f, 0.0f, 10000.0f);
+            FXChorusSet();
+            break;
+        case Pos(1, 0): EditFloat(aUi, s.chorusDry, 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 3): EditFloat(aUi, s.chorusWet, 0.01f, 0.0f, 0.99f); break;
+        default: break;
+    }
+}
+
+void WorkChorus(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditChorus(aUi);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(0, 9))
+            aUi.uiMode = kPageMain;
+    }
+    else
+        MoveSubOrLeave(aUi, kChorusItems);
+}
+
+void DrawChorus(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    DrawNumber(aUi, aLine0, 0, 1, s.chorusDelay, 100.0f);
+    DrawNumber(aUi, aLine0, 3, 4, s.chorusFeedback, 100.0f);
+    DrawNumber(aUi, aLine0, 6, 7, s.chorusLfoDepth, 100.0f);
+    DrawNumber(aUi, aLine0, 9, 13, s.chorusLfoFreq, 1.0f);
+    DrawNumber(aUi, aLine1, 0, 1, s.chorusDry, 100.0f);
+    DrawNumber(aUi, aLine1, 3, 4, s.chorusWet, 100.0f);
+}
+
+// ---- Reverb page.
+
+void EditReverb(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            EditFloat(aUi, s.reverbLPFFreq, 1.0f, 0.0f, NyquistLimit());
+            FXReverbSet();
+            break;
+        case Pos(0, 6):
+            EditFloat(aUi, s.reverbFeedback, 0.01f, 0.0f, 0.99f);
+            FXReverbSet();
+            break;
+        case Pos(0, 9): EditFloat(aUi, s.reverbDry, 0.01f, 0.0f, 0.99f); break;
+        case Pos(0, 12):
+            if(aUi.button == kButtonUp)
+                UpDouble(aUi, s.reverbWet, 0.01, 0.99);
+            else
+                EditFloat(aUi, s.reverbWet, 0.01f, 0.0f, 0.99f);
+            break;
+        default: break;
+    }
+}
+
+void WorkReverb(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditReverb(aUi);
+    else if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kReverbItems);
+}
+
+void DrawReverb(OscUI& aUi, char* aLine0)
+{
+    const HuxFXSettings& s = fxSettings;
+    DrawNumber(aUi, aLine0, 0, 4, s.reverbLPFFreq, 1.0f);
+    DrawNumber(aUi, aLine0, 6, 7, s.reverbFeedback, 100.0f);
+    DrawNumber(aUi, aLine0, 9, 10, s.reverbDry, 100.0f);
+    DrawNumber(aUi, aLine0, 12, 13, s.reverbWet, 100.0f);
+}
+
+// ---- Slicer page: row 0 the recording side, row 1 the playback side.
+
+// The two counts are unsigned: an Up that would pass the limit, or a Down that would
+// reach zero, leaves the count as it was. The sums are formed in 64 bits so that a
+// large multiplier cannot wrap them back into range.
+void EditSlicerCount(const OscUI& aUi, uint32_t& aCount, uint64_t aStep, uint64_t aMax)
+{
+    const uint64_t step = aStep * aUi.buttonMult;
+    if(aUi.button == kButtonUp)
+    {
+        const uint64_t sum = aCount + step;
+        if(sum <= aMax)
+            aCount = (uint32_t)sum;
+    }
+    else if(aCount > step)
+        aCount = (uint32_t)(aCount - step);
+    FXSlicerSet();
+}
+
+// The recording stays inside the slicer's buffer of 480000 samples.
+constexpr uint64_t kSlicerRecordMax = 479999;
+constexpr uint64_t kSlicerRepeatMax = 998;
+
+void EditSlicer(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0): EditSlicerCount(aUi, s.slicer_record_samples_max, 1000, kSlicerRecordMax); break;
+        case Pos(0, 7): EditFloat(aUi, s.slicerRSMModGateLevel, 0.01f, 0.0f, 0.99f); break;
+        case Pos(0, 10):
+            s.slicerTrigMode = aUi.button == kButtonUp;
+            FXSlicerSet();
+            break;
+        case Pos(1, 0): EditSlicerCount(aUi, s.slicer_playback_rep_max, 1, kSlicerRepeatMax); break;
+        case Pos(1, 7): EditFloat(aUi, s.slicerPRMModGateLevel, 0.01f, 0.0f, 0.99f); break;
+        default: break;
+    }
+}
+
+void WorkSlicer(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditSlicer(aUi);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(0, 4))
+            NextModSource(fxSettings.slicerRSMMod);
+        else if(SubPos(aUi) == Pos(1, 4))
+            NextModSource(fxSettings.slicerPRMMod);
+    }
+    else
+        MoveSubOrLeave(aUi, kSlicerItems);
+}
+
+void DrawSlicer(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    // The recording maximum in thousands of samples, so that it fits three columns.
+    aUi.bufferDrawInt(aLine0, 0, 2, (int)(s.slicer_record_samples_max / 1000));
+    aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.slicerRSMMod));
+    DrawNumber(aUi, aLine0, 7, 8, s.slicerRSMModGateLevel, 100.0f);
+    aLine0[10] = s.slicerTrigMode ? 'T' : '-';
+    aUi.bufferDrawInt(aLine1, 0, 3, (int)s.slicer_playback_rep_max);
+    aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.slicerPRMMod));
+    DrawNumber(aUi, aLine1, 7, 8, s.slicerPRMModGateLevel, 100.0f);
+}
+
+// ---- LFO page, for LFO uiLFO.
+
+void EditLfo(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    const uint8_t  n = aUi.uiLFO;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            if(EditChoice(aUi, s.lfoWaveform[n], 7))
+                FXLFOSet(n);
+            break;
+        case Pos(0, 4):
+            EditFloat(aUi, s.lfoFreq[n], 0.1f, 0.0f, RateLimit());
+            FXLFOSet(n);
+            break;
+        case Pos(0, 10):
+            EditFloat(aUi, s.lfoAmp[n], 0.01f, 0.0f, 9.99f);
+            FXLFOSet(n);
+            break;
+        case Pos(0, 14):
+            EditFloat(aUi, s.lfoOffset[n], 0.01f, 0.0f, 0.99f);
+            FXLFOSet(n);
+            break;
+        default: break;
+    }
+}
+
+void WorkLfo(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditLfo(aUi);
+    else if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kLfoItems);
+}
+
+void DrawLfo(OscUI& aUi, char* aLine0)
+{
+    const HuxFXSettings& s = fxSettings;
+    const uint8_t        n = aUi.uiLFO;
+    aUi.bufferDrawStr(aLine0, 0, WaveName(s.lfoWaveform[n]));
+    DrawNumber(aUi, aLine0, 4, 8, s.lfoFreq[n], 10.0f);
+    DrawNumber(aUi, aLine0, 10, 12, s.lfoAmp[n], 100.0f);
+    DrawNumber(aUi, aLine0, 14, 15, s.lfoOffset[n], 100.0f);
+}
+
+// ---- CV input page, for control input uiCV. ModFactor reads both fields itself.
+
+void WorkCv(OscUI& aUi)
+{
+    const uint8_t n = aUi.uiCV;
+    if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kCvItems);
+    else if(!IsEdit(aUi))
+        return;
+    else if(SubPos(aUi) == Pos(0, 0))
+        EditFloat(aUi, fxSettings.cvAmp[n], 0.01f, 0.0f, 9.99f);
+    else if(SubPos(aUi) == Pos(0, 4))
+        EditFloat(aUi, fxSettings.cvOffset[n], 0.01f, -0.99f, 0.99f);
+}
+
+void DrawCv(OscUI& aUi, char* aLine0)
+{
+    DrawNumber(aUi, aLine0, 0, 2, fxSettings.cvAmp[aUi.uiCV], 100.0f);
+    DrawNumber(aUi, aLine0, 4, 6, fxSettings.cvOffset[aUi.uiCV], 100.0f);
+}
+
+// ---- Outputs page: the sources of the two CV and two gate outputs, the gate levels.
+
+uint8_t* OutputSource(unsigned aPos)
+{
+    switch(aPos)
+    {
+        case Pos(0, 0): return &fxSettings.outCV0Mod;
+        case Pos(0, 4): return &fxSettings.outCV1Mod;
+        case Pos(0, 8): return &fxSettings.outGate0Mod;
+        case Pos(0, 12): return &fxSettings.outGate1Mod;
+        default: return nullptr;
+    }
+}
+
+void WorkOutputs(OscUI& aUi)
+{
+    uint8_t* source = OutputSource(SubPos(aUi));
+    if(IsMove(aUi))
+        MoveSubOrLeave(aUi, kOutputsItems);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(source != nullptr)
+            NextModSource(*source);
+    }
+    else if(SubPos(aUi) == Pos(1, 8))
+        EditFloat(aUi, fxSettings.outGate0Level, 0.01f, 0.0f, 0.99f);
+    else if(SubPos(aUi) == Pos(1, 12))
+        EditFloat(aUi, fxSettings.outGate1Level, 0.01f, 0.0f, 0.99f);
+}
+
+void DrawOutputs(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    aUi.bufferDrawStr(aLine0, 0, ModSourceName(s.outCV0Mod));
+    aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.outCV1Mod));
+    aUi.bufferDrawStr(aLine0, 8, ModSourceName(s.outGate0Mod));
+    aUi.bufferDrawStr(aLine0, 12, ModSourceName(s.outGate1Mod));
+    DrawNumber(aUi, aLine1, 8, 10, s.outGate0Level, 100.0f);
+    DrawNumber(aUi, aLine1, 12, 14, s.outGate1Level, 100.0f);
+}
+
+// ---- SM page, for stepped modulator uiSM. The modulator reads its sync source and
+// level from the settings itself; only the four parameters it copies need FXSMSet.
+
+void EditSm(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    const uint8_t  n = aUi.uiSM;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            if(EditChoice(aUi, s.smType[n], 4))
+                FXSMSet(n);
+            break;
+        case Pos(0, 4):
+            EditFloat(aUi, s.smFreq[n], 0.1f, 0.0f, RateLimit());
+            FXSMSet(n);
+            break;
+        case Pos(0, 10):
+            EditFloat(aUi, s.smAmp[n], 0.01f, 0.0f, 9.99f);
+            FXSMSet(n);
+            break;
+        case Pos(0, 14):
+            EditFloat(aUi, s.smOffset[n], 0.01f, 0.0f, 0.99f);
+            FXSMSet(n);
+            break;
+        case Pos(1, 6): EditFloat(aUi, s.smSyncLevel[n], 0.01f, 0.0f, 1.0f); break;
+        default: break;
+    }
+}
+
+void WorkSm(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditSm(aUi);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(0, 0))
+        {
+            OpenPage(aUi, kPageSmSeq);
+            aUi.uiSubRowOffset = 0;
+        }
+        else if(SubPos(aUi) == Pos(1, 4))
+            NextModSource(fxSettings.smSyncMod[aUi.uiSM]);
+    }
+    else
+        MoveSubOrLeave(aUi, kSmItems);
+}
+
+void DrawSm(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    const uint8_t        n = aUi.uiSM;
+    aUi.bufferDrawStr(aLine0, 0, SmTypeName(s.smType[n]));
+    DrawNumber(aUi, aLine0, 4, 8, s.smFreq[n], 10.0f);
+    DrawNumber(aUi, aLine0, 10, 12, s.smAmp[n], 100.0f);
+    DrawNumber(aUi, aLine0, 14, 15, s.smOffset[n], 100.0f);
+    // The source name runs straight into the level digits.
+    aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.smSyncMod[n]));
+    DrawNumber(aUi, aLine1, 6, 8, s.smSyncLevel[n], 100.0f);
+}
+
+// ---- SM sequence page: step cursor, the step's note and its value.
+
+constexpr uint8_t kSeqLastStep = 15;
+
+// The step cursor indexes the 16 stored steps; it never leaves 0-15 through the buttons,
+// and a stray value is read as the last step rather than outside the arrays.
+uint8_t SeqStep(const OscUI& aUi)
+{
+    return aUi.uiSubRowOffset <= kSeqLastStep ? aUi.uiSubRowOffset : kSeqLastStep;
+}
+
+void EditSeqNote(const OscUI& aUi, uint8_t& aNote, float& aValue)
+{
+    const uint32_t m = aUi.buttonMult;
+    if(aUi.button == kButtonUp)
+    {
+        if(aNote > 126)
+            return;
+        const uint32_t sum = aNote + m;
+        aNote              = sum > 127 ? 127 : (uint8_t)sum;
+    }
+    else
+    {
+        if(aNote == 0)
+            return;
+        aNote = m > aNote ? 0 : (uint8_t)(aNote - m);
+    }
+    // A note edit always overwrites the step's value with the note's.
+    aValue = mtoval(aNote);
+}
+
+void WorkSmSeq(OscUI& aUi)
+{
+    HuxFXSettings& s     = fxSettings;
+    const uint8_t  n     = aUi.uiSM;
+    const uint8_t  step  = SeqStep(aUi);
+    uint8_t&       note  = s.smSeqMidi[n][step];
+    float&         value = s.smSeqVal[n][step];
+    if(IsMove(aUi))
+    {
+        // Left leaves only from step 0: the user first moves the cursor back.
+        if(MoveSub(aUi, kSmSeqItems, LastRight::kWrap) && step == 0)
+            OpenPage(aUi, kPageSm);
+        return;
+    }
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            if(aUi.button == kButtonUp && step > 0)
+                aUi.uiSubRowOffset = step - 1;
+            else if(aUi.button == kButtonDown && step < kSeqLastStep)
+                aUi.uiSubRowOffset = step + 1;
+            else if(aUi.button == kButtonSelect)
+                s.smSeqLen[n] = step + 1;
+            break;
+        case Pos(0, 3):
+            if(aUi.button == kButtonSelect)
+            {
+                note  = 36;
+                value = mtoval(36);
+            }
+            else
+                EditSeqNote(aUi, note, value);
+            break;
+        case Pos(0, 7):
+            if(aUi.button == kButtonSelect)
+                value = 0.5f;
+            else
+                EditFloat(aUi, value, 0.001f, 0.0f, 4.0f);
+            break;
+        default: break;
+    }
+}
+
+void DrawSmSeq(OscUI& aUi, char* aLine0)
+{
+    const HuxFXSettings& s    = fxSettings;
+    const uint8_t        n    = aUi.uiSM;
+    const uint8_t        step = SeqStep(aUi);
+    aUi.bufferDrawInt(aLine0, 0, 1, step);
+    aUi.bufferDrawInt(aLine0, 3, 5, s.smSeqMidi[n][step]);
+    DrawNumber(aUi, aLine0, 7, 11, s.smSeqVal[n][step], 1000.0f);
+    if(step + 1 == s.smSeqLen[n])
+        aLine0[13] = '*';
+}
+
+// ---- SM gate length page: one value for all three stepped modulators.
+
+void WorkSmGateLen(OscUI& aUi)
+{
+    if(aUi.button == kButtonLeft)
+        MoveSubOrLeave(aUi, kSmGateLenItems, LastRight::kStay);
+    else if(IsEdit(aUi) && SubPos(aUi) == Pos(0, 0))
+        EditFloat(aUi, fxSettings.smGateLen, 0.01f, 0.0f, 0.99f);
+}
+
+void DrawSmGateLen(OscUI& aUi, char* aLine0)
+{
+    DrawNumber(aUi, aLine0, 0, 1, fxSettings.smGateLen, 100.0f);
+}
+
+// ---- EG page, for envelope generator uiEG.
+
+void EditEg(OscUI& aUi)
+{
+    HuxFXSettings& s = fxSettings;
+    const uint8_t  n = aUi.uiEG;
+    switch(SubPos(aUi))
+    {
+        case Pos(0, 0):
+            EditFloat(aUi, s.egAttack[n], 0.01f, 0.0f, 9.0f);
+            FXEGSet(n);
+            break;
+        case Pos(0, 3):
+            EditFloat(aUi, s.egDecay[n], 0.01f, 0.0f, 9.0f);
+            FXEGSet(n);
+            break;
+        case Pos(0, 6):
+            EditFloat(aUi, s.egSustain[n], 0.01f, 0.0f, 0.99f);
+            FXEGSet(n);
+            break;
+        case Pos(0, 9):
+            EditFloat(aUi, s.egRelease[n], 0.01f, 0.0f, 9.99f);
+            FXEGSet(n);
+            break;
+        case Pos(1, 0): EditFloat(aUi, s.egGateLevel[n], 0.01f, 0.0f, 0.99f); break;
+        default: break;
+    }
+}
+
+void WorkEg(OscUI& aUi)
+{
+    if(IsEdit(aUi))
+        EditEg(aUi);
+    else if(aUi.button == kButtonSelect)
+    {
+        if(SubPos(aUi) == Pos(1, 3))
+            NextModSource(fxSettings.egGateMod[aUi.uiEG]);
+    }
+    else
+        MoveSubOrLeave(aUi, kEgItems);
+}
+
+void DrawEg(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    const HuxFXSettings& s = fxSettings;
+    const uint8_t        n = aUi.uiEG;
+    // No separating columns: wide values run together.
+    DrawNumber(aUi, aLine0, 0, 2, s.egAttack[n], 100.0f);
+    DrawNumber(aUi, aLine0, 3, 5, s.egDecay[n], 100.0f);
+    DrawNumber(aUi, aLine0, 6, 8, s.egSustain[n], 100.0f);
+    DrawNumber(aUi, aLine0, 9, 11, s.egRelease[n], 100.0f);
+    DrawNumber(aUi, aLine1, 0, 1, s.egGateLevel[n], 100.0f);
+    aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.egGateMod[n]));
+}
+
+// Fills the two lines for the current page. Returns false for a page number that is no
+// page, which leaves the display as it was.
+bool DrawPage(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    switch(aUi.uiMode)
+    {
+        case kPageMain: DrawMain(aLine0, aLine1); break;
+        case kPageLevels: DrawLevels(aUi, aLine0); break;
+        case kPageFilter: DrawFilter(aUi, aLine0); break;
+        case kPageOverdrive: DrawOverdrive(aUi, aLine0); break;
+        case kPageDecimator: DrawDecimator(aUi, aLine0); break;
+        case kPageAdsr: DrawAdsr(aUi, aLine0, aLine1); break;
+        case kPageDelay: DrawDelay(aUi, aLine0, aLine1); break;
+        case kPageReverb: DrawReverb(aUi, aLine0); break;
+        case kPageChorus: DrawChorus(aUi, aLine0, aLine1); break;
+        case kPageOsc: DrawOsc(aUi, aLine0, aLine1); break;
+        case kPagePan: DrawPan(aUi, aLine0); break;
+        case kPageSystem: DrawSystem(aLine0); break;
+        case kPageMonitor: DrawMonitor(aUi, aLine0); break;
+        case kPageLfo: DrawLfo(aUi, aLine0); break;
+        case kPageCv: DrawCv(aUi, aLine0); break;
+        case kPageOutputs: DrawOutputs(aUi, aLine0, aLine1); break;
+        case kPageSm: DrawSm(aUi, aLine0, aLine1); break;
+        case kPageSmSeq: DrawSmSeq(aUi, aLine0); break;
+        case kPageSmGateLen: DrawSmGateLen(aUi, aLine0); break;
+        case kPageEg: DrawEg(aUi, aLine0, aLine1); break;
+        case kPageSlicer: DrawSlicer(aUi, aLine0, aLine1); break;
+        default: return false;
+    }
+    return true;
+}
+
+void WorkPage(OscUI& aUi)
+{
+    switch(aUi.uiMode)
+    {
+        case kPageMain: WorkMain(aUi); break;
+        case kPageLevels: WorkLevels(aUi); break;
+        case kPageFilter: WorkFilter(aUi); break;
+        case kPageOverdrive: WorkOverdrive(aUi); break;
+        case kPageDecimator: WorkDecimator(aUi); break;
+        case kPageAdsr: WorkAdsr(aUi); break;
+        case kPageDelay: WorkDelay(aUi); break;
+        case kPageReverb: WorkReverb(aUi); break;
+        case kPageChorus: WorkChorus(aUi); break;
+        case kPageOsc: WorkOsc(aUi); break;
+        case kPagePan: WorkPan(aUi); break;
+        case kPageSystem: WorkSystem(aUi); break;
+        case kPageMonitor: WorkMonitor(aUi); break;
+        case kPageLfo: WorkLfo(aUi); break;
+        case kPageCv: WorkCv(aUi); break;
+        case kPageOutputs: WorkOutputs(aUi); break;
+        case kPageSm: WorkSm(aUi); break;
+        case kPageSmSeq: WorkSmSeq(aUi); break;
+        case kPageSmGateLen: WorkSmGateLen(aUi); break;
+        case kPageEg: WorkEg(aUi); break;
+        case kPageSlicer: WorkSlicer(aUi); break;
+        default: break;
+    }
+}
+} // namespace
+
+void OscUI::Init(daisy::LcdHD44780* aLcd)
+{
+    button              = kButtonNone;
+    buttonPrevious      = kButtonNone;
+    buttonPreviousTime  = daisy::System::GetNow();
+    buttonPreviousCount = 0;
+    buttonMult          = 1;
+    lcd                 = aLcd;
+    uiMode              = kPageMain;
+    uiMainRow           = 0;
+    uiMainCol           = 0;
+    uiSubRow            = 0;
+    uiSubCol            = 0;
+    uiSubColOffset      = 0;
+    uiSubRowOffset      = 0;
+    uiLFO               = 0;
+    uiEG                = 0;
+    // uiCV and uiSM are set by the main page whenever it opens their pages.
+}
+
+void OscUI::Button(float aButtonValue)
+{
+    // The ladder's ranges in hundredths of full scale; it rests at 0.70 or above.
+    const int aInButtonValue = ScaledInt(aButtonValue, 100.0f);
+    if(aInButtonValue <= 8)
+        button = kButtonRight;
+    else if(aInButtonValue <= 19)
+        button = kButtonUp;
+    else if(aInButtonValue <= 29)
+        button = kButtonDown;
+    else if(aInButtonValue <= 49)
+        button = kButtonLeft;
+    else if(aInButtonValue <= 69)
+        button = kButtonSelect;
+    else
+        button = kButtonNone;
+}
+
+void OscUI::Work()
+{
+    if(button == kButtonNone)
+    {
+        buttonMult = 1;
+        return;
+    }
+    const uint32_t now = daisy::System::GetNow();
+    if(now - buttonPreviousTime <= kRepeatMs)
+        return;
+    buttonPreviousTime = now;
+
+    // Releases do not clear the count, so taps of the same button advance it as well.
+    if(button == buttonPrevious)
+    {
+        buttonPreviousCount++;
+        if(buttonPreviousCount > kRepeatsPerMultStep)
+        {
+            if(buttonMult < kButtonMultMax)
+                buttonMult *= 10;
+            buttonPreviousCount = 0;
+        }
+    }
+    else
+        buttonPreviousCount = 0;
+    buttonPrevious = button;
+
+    WorkPage(*this);
+    uiRedraw = true;
+}
+
+void OscUI::Draw()
+{
+    if(!uiRedraw)
+        return;
+    char buffer0[kLineLength + 1];
+    char buffer1[kLineLength + 1];
+    memset(buffer0, ' ', kLineLength);
+    memset(buffer1, ' ', kLineLength);
+    buffer0[kLineLength] = '\0';
+    buffer1[kLineLength] = '\0';
+    if(DrawPage(*this, buffer0, buffer1))
+    {
+        lcd->SetCursor(0, 0);
+        lcd->Print(buffer0);
+        lcd->SetCursor(1, 0);
+        lcd->Print(buffer1);
+        if(uiMode == kPageMain)
+            lcd->SetCursor(uiMainRow, uiMainCol);
+        else
+            lcd->SetCursor(uiSubRow, uiSubCol);
+    }
+    uiRedraw = false;
+}
+
+// Writes the number left-aligned from column aFrom up to column aTo, cutting what does not
+// fit. Nothing is written past column 15, so a field that runs off the line (the last
+// input on the monitor page) is cut there instead of overwriting the line's terminator.
+void OscUI::bufferDrawInt(char* aBufferTo, uint8_t aFrom, uint8_t aTo, int aInt)
+{
+    char aBufferFrom[12];
+    sprintf(aBufferFrom, "%d", aInt);
+    const int last = aTo < kLastColumn ? aTo : kLastColumn;
+    for(int col = aFrom, i = 0; col <= last && aBufferFrom[i] != '\0'; col++, i++)
+        aBufferTo[col] = aBufferFrom[i];
+}
+
+void OscUI::bufferDrawStr(char* aBufferTo, uint8_t aTo, const char* aBufferFrom)
+{
+    for(int col = aTo, i = 0; col <= kLastColumn && aBufferFrom[i] != '\0'; col++, i++)
+        aBufferTo[col] = aBufferFrom[i];
+}
