@@ -127,7 +127,7 @@ class MidiUartHandler
     // reported.
     void Listen();
     bool HasEvents() const;
-    // The oldest queued event; only valid while HasEvents().
+    // The oldest queued event; with the queue empty, an event of type MessageLast.
     MidiEvent PopEvent();
     // Events dropped because the queue was full, since Init.
     uint32_t DroppedEvents() const;
