@@ -32,9 +32,14 @@ std::string Describe(const std::string& path, const std::string& problem)
     return "flash file " + path + ": " + problem;
 }
 
-// Memory-mapped objects read as flash from before main runs, as on the board, even
-// in a program that never brings the board up.
-const bool window_mapped_at_start_up = (QspiFlash::Get().RefreshWindow(), true);
+// Memory-mapped objects read as flash from reset on, as on the board: before main,
+// before the constructors of the program's own globals (hence the priority), and in
+// a program that never brings the board up.
+struct WindowAtStartUp
+{
+    WindowAtStartUp() { QspiFlash::Get().RefreshWindow(); }
+};
+const WindowAtStartUp window_at_start_up __attribute__((init_priority(101)));
 } // namespace
 
 QspiFlash& QspiFlash::Get()

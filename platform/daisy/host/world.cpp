@@ -49,8 +49,13 @@ dsy_gpio_pin ControlPin(int k)
     return daisy::DaisySeed::GetPin(kControlSeedPins[k]);
 }
 
-// The ladder rests at "no button" from power-on, before anything else runs.
-const bool world_at_power_on = (World::Get(), true);
+// The ladder rests at "no button" from power-on, before the constructors of the
+// program's own globals run (hence the priority).
+struct WorldAtPowerOn
+{
+    WorldAtPowerOn() { World::Get(); }
+};
+const WorldAtPowerOn world_at_power_on __attribute__((init_priority(101)));
 } // namespace
 
 World& World::Get()
