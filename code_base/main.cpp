@@ -2,10 +2,14 @@
 // the audio callback, engine setup and setters, persistence, and the control loop.
 #include "main.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "daisy_seed.h"
 #include "daisysp.h"
+#include "slicer.h"
+#include "sm.h"
+#include "ui.h"
 
 using namespace daisy;
 using namespace daisysp;
@@ -15,6 +19,35 @@ HuxFXSettings DSY_QSPI_BSS fxSettingsFlash;
 HuxModSources             modSources;
 float                     sysSampleRate;
 bool                      uiRedraw = true;
+
+// The board and its peripherals.
+DaisySeed        hardware;
+MidiUartHandler  midi;
+LcdHD44780       lcd;
+AdcChannelConfig adcConfig[7];
+dsy_gpio         gateOut0;
+dsy_gpio         gateOut1;
+
+// The sound chain. The two delay lines and the slicer hold 2.3 MB between them,
+// more than the internal RAM, so they live in the external SDRAM.
+Oscillator                            fxOsc;
+Oscillator                            fxOsc2;
+Adsr                                  fxAdsr;
+Svf                                   fxFilterL;
+Svf                                   fxFilterR;
+Decimator                             fxDecimatorL;
+Decimator                             fxDecimatorR;
+Overdrive                             fxOverdrive;
+DelayLine<float, 96000> DSY_SDRAM_BSS fxDelayL;
+DelayLine<float, 96000> DSY_SDRAM_BSS fxDelayR;
+Chorus                                fxChorus;
+ReverbSc                              fxReverb;
+Slicer<480000> DSY_SDRAM_BSS          fxSlicer;
+
+// The modulation generators, advanced by the audio callback at every frame.
+SM         smMod[3];
+Oscillator lfoOsc[3];
+Adsr       egAdsr[2];
 
 float ModFactor(uint8_t aModSource)
 {
@@ -46,5 +79,857 @@ float ModFactor(uint8_t aModSource)
         case 19:
         case 20: return modSources.egValue[aModSource - 19];
         default: return 1.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Audio callback
+
+// A gate is on only while its source is strictly above the level; a NaN source
+// compares false and so keeps the gate off.
+static inline bool GateOn(uint8_t aModSource, float aLevel)
+{
+    return ModFactor(aModSource) > aLevel;
+}
+
+// The usual MIDI tuning: note 69 is A4 at 440 Hz, twelve notes to the octave.
+static inline float MidiNoteHz(uint8_t aNote)
+{
+    return 440.0f * powf(2.0f, (float)((int)aNote - 69) / 12.0f);
+}
+
+static inline void AdvanceModSources()
+{
+    for(int k = 0; k < 3; k++)
+    {
+        modSources.smValue[k] = smMod[k].Process();
+        modSources.smGate[k]  = smMod[k].Gate();
+    }
+    for(int k = 0; k < 3; k++)
+        modSources.lfoValue[k] = lfoOsc[k].Process();
+    for(int k = 0; k < 2; k++)
+    {
+        const bool gate       = GateOn(fxSettings.egGateMod[k], fxSettings.egGateLevel[k]);
+        modSources.egValue[k] = egAdsr[k].Process(gate);
+    }
+}
+
+static inline void RouteInput(const float* in, float& sigL, float& sigR)
+{
+    switch(fxSettings.inputChannel)
+    {
+        case 1: sigL = sigR = in[0]; break;
+        case 2: sigL = sigR = in[1]; break;
+        // Kept out of the chain; mixed in raw just before the reverb.
+        case 3: sigL = sigR = 0.0f; break;
+        default:
+            sigL = in[0];
+            sigR = in[1];
+            break;
+    }
+    modSources.audioIn = (sigL + sigR) * 0.5f;
+    sigL *= fxSettings.gainInputL;
+    sigR *= fxSettings.gainInputR;
+}
+
+static inline void StageOscillators(float& sigL, float& sigR)
+{
+    const uint8_t pitchMod = fxSettings.oscFreqMod;
+    float         freq;
+    float         midiHz = 0.0f;
+    if(pitchMod == 0)
+        freq = fxSettings.oscFreq + fxSettings.oscDetune;
+    else if(pitchMod == 10)
+    {
+        midiHz = MidiNoteHz(modSources.midiPitch);
+        freq   = midiHz + fxSettings.oscDetune;
+    }
+    else
+    {
+        // 60 Hz at 0, one octave per 1/3.3 of source value (1 V/oct on 3.3 V).
+        freq = powf(2.0f, ModFactor(pitchMod) * 3.3f) * 60.0f + fxSettings.oscDetune;
+    }
+    fxOsc.SetFreq(freq);
+    if(fxSettings.oscAmpMod != 0)
+        fxOsc.SetAmp(fxSettings.oscAmp * ModFactor(fxSettings.oscAmpMod));
+    const float s = fxOsc.Process();
+    sigL += s;
+    sigR += s;
+
+    if(!(fxSettings.oscDetune2 > 0.0f))
+        return;
+    float freq2;
+    if(fxSettings.oscDetune2Mod == 0)
+        freq2 = freq + fxSettings.oscDetune2;
+    else if(pitchMod == 10)
+        freq2 = midiHz + fxSettings.oscDetune2 * ModFactor(fxSettings.oscDetune2Mod);
+    else
+        freq2 = freq + fxSettings.oscDetune2 * ModFactor(fxSettings.oscDetune2Mod);
+    fxOsc2.SetFreq(freq2);
+    if(fxSettings.oscAmp2Mod != 0)
+        fxOsc2.SetAmp(fxSettings.oscAmp2 * ModFactor(fxSettings.oscAmp2Mod));
+    const float s2 = fxOsc2.Process();
+    sigL += s2;
+    sigR += s2;
+}
+
+static inline void StageSlicer(float& sigL, float& sigR)
+{
+    if(fxSettings.slicerRSMMod != 0
+       && GateOn(fxSettings.slicerRSMMod, fxSettings.slicerRSMModGateLevel))
+        fxSlicer.Trig(true);
+    if(fxSettings.slicerPRMMod != 0
+       && GateOn(fxSettings.slicerPRMMod, fxSettings.slicerPRMModGateLevel))
+        fxSlicer.Trig(false);
+    // One slicer, fed from the left channel, feeds both channels.
+    sigL = fxSlicer.Process(sigL);
+    sigR = sigL;
+}
+
+static inline void StageDecimator(float& sigL, float& sigR)
+{
+    const uint8_t mod = fxSettings.decimatorBitcrushFactorMod;
+    if(mod != 0)
+    {
+        fxDecimatorL.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor * ModFactor(mod));
+        fxDecimatorR.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor * ModFactor(mod));
+    }
+    sigL = fxDecimatorL.Process(sigL);
+    sigR = fxDecimatorR.Process(sigR);
+}
+
+static inline void StageOverdrive(float& sigL, float& sigR)
+{
+    // Source 0 reads 1.0, so the unmodulated gain needs no test.
+    const float g = fxSettings.overdriveGain * ModFactor(fxSettings.overdriveGainMod);
+    sigL *= g;
+    sigR *= g;
+    if(fxSettings.overdriveDriveMod != 0)
+        fxOverdrive.SetDrive(fxSettings.overdriveDrive * ModFactor(fxSettings.overdriveDriveMod));
+    // The overdrive keeps no state between samples, so one instance serves both.
+    sigL = fxOverdrive.Process(sigL);
+    sigR = fxOverdrive.Process(sigR);
+}
+
+static inline void StageFilter(float& sigL, float& sigR)
+{
+    const uint8_t freqMod = fxSettings.filterFreqMod;
+    if(freqMod != 0)
+    {
+        fxFilterL.SetFreq(fxSettings.filterFreq * ModFactor(freqMod));
+        fxFilterR.SetFreq(fxSettings.filterFreq * ModFactor(freqMod));
+    }
+    const uint8_t resMod = fxSettings.filterResMod;
+    if(resMod != 0)
+    {
+        fxFilterL.SetRes(fxSettings.filterRes * ModFactor(resMod));
+        fxFilterR.SetRes(fxSettings.filterRes * ModFactor(resMod));
+    }
+    fxFilterL.Process(sigL);
+    fxFilterR.Process(sigR);
+    switch(fxSettings.filterType)
+    {
+        case 1:
+            sigL = fxFilterL.Low();
+            sigR = fxFilterR.Low();
+            break;
+        case 2:
+            sigL = fxFilterL.High();
+            sigR = fxFilterR.High();
+            break;
+        case 3:
+            sigL = fxFilterL.Band();
+            sigR = fxFilterR.Band();
+            break;
+        default: break;
+    }
+}
+
+static inline void StageAmpEnvelope(float& sigL, float& sigR)
+{
+    if(fxSettings.adsrSustainMod != 0)
+        fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModFactor(fxSettings.adsrSustainMod));
+    // On the velocity source the envelope follows the keyboard: open while a note
+    // is held, whatever its velocity.
+    const bool gate = fxSettings.adsrGateMod == 11
+                          ? modSources.midiVelocity != 0
+                          : GateOn(fxSettings.adsrGateMod, fxSettings.adsrGateLevel);
+    const float e = fxAdsr.Process(gate);
+    sigL *= e;
+    sigR *= e;
+}
+
+static inline void StagePan(float& sigL, float& sigR)
+{
+    const float p = fxSettings.panPanMod != 0 ? ModFactor(fxSettings.panPanMod) : fxSettings.panPan;
+    // 0.99 - p rather than 1 - p: the centre position is 0.49 left, 0.5 right.
+    sigL *= 0.99f - p;
+    sigR *= p;
+}
+
+// Whether the last frame's delay times came from the modulation source: when the
+// source is switched off, the lines go back once to the times of the settings.
+static bool delayTimesModulated = false;
+
+static inline void StageDelay(float& sigL, float& sigR)
+{
+    const uint8_t timeMod = fxSettings.delayDelayMod;
+    if(timeMod != 0)
+    {
+        fxDelayL.SetDelay(sysSampleRate * (fxSettings.delayDelayL * ModFactor(timeMod)));
+        fxDelayR.SetDelay(sysSampleRate * (fxSettings.delayDelayR * ModFactor(timeMod)));
+        delayTimesModulated = true;
+    }
+    else if(delayTimesModulated)
+    {
+        fxDelayL.SetDelay(sysSampleRate * fxSettings.delayDelayL);
+        fxDelayR.SetDelay(sysSampleRate * fxSettings.delayDelayR);
+        delayTimesModulated = false;
+    }
+    float         feedbackL   = fxSettings.delayFeedbackL;
+    float         feedbackR   = fxSettings.delayFeedbackR;
+    const uint8_t feedbackMod = fxSettings.delayFeedbackMod;
+    if(feedbackMod != 0)
+    {
+        feedbackL *= ModFactor(feedbackMod);
+        feedbackR *= ModFactor(feedbackMod);
+    }
+    // Read before write: the echo joins the dry signal at unity gain and the sum is
+    // what feeds back.
+    sigL += fxDelayL.Read();
+    fxDelayL.Write(feedbackL * sigL);
+    sigR += fxDelayR.Read();
+    fxDelayR.Write(feedbackR * sigR);
+}
+
+static inline void StageChorus(float& sigL, float& sigR)
+{
+    fxChorus.Process((sigL + sigR) * 0.5f);
+    sigL = fxSettings.chorusDry * sigL + fxSettings.chorusWet * fxChorus.GetLeft();
+    sigR = fxSettings.chorusDry * sigR + fxSettings.chorusWet * fxChorus.GetRight();
+}
+
+static inline void StageReverb(float& sigL, float& sigR)
+{
+    const float a = fxSettings.reverbWet * sigL;
+    const float b = fxSettings.reverbWet * sigR;
+    float       outL;
+    float       outR;
+    fxReverb.Process(a, b, &outL, &outR);
+    sigL = outL + fxSettings.reverbDry * sigL;
+    sigR = outR + fxSettings.reverbDry * sigR;
+}
+
+void AudioCallback(const float* in, float* out, size_t size)
+{
+    // Whole frames only: an odd count leaves its last float alone rather than
+    // reading past the end of the input.
+    for(size_t i = 0; i + 1 < size; i += 2)
+    {
+        AdvanceModSources();
+
+        float sigL;
+        float sigR;
+        RouteInput(&in[i], sigL, sigR);
+
+        if(fxSettings.oscOn)
+            StageOscillators(sigL, sigR);
+        if(fxSettings.slicerOn)
+            StageSlicer(sigL, sigR);
+        if(fxSettings.decimatorOn)
+            StageDecimator(sigL, sigR);
+        if(fxSettings.overdriveOn)
+            StageOverdrive(sigL, sigR);
+        if(fxSettings.filterOn)
+            StageFilter(sigL, sigR);
+        if(fxSettings.adsrOn)
+            StageAmpEnvelope(sigL, sigR);
+        if(fxSettings.panOn)
+            StagePan(sigL, sigR);
+        if(fxSettings.delayOn)
+            StageDelay(sigL, sigR);
+        if(fxSettings.chorusOn)
+            StageChorus(sigL, sigR);
+        if(fxSettings.inputChannel == 3)
+        {
+            sigL += in[i];
+            sigR += in[i + 1];
+        }
+        if(fxSettings.reverbOn)
+            StageReverb(sigL, sigR);
+
+        out[i]     = sigL * fxSettings.gainOutputL;
+        out[i + 1] = sigR * fxSettings.gainOutputR;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Parameter application
+
+// Shorter attack and decay segments click; release alone may be instant.
+static inline float AtLeast10ms(float aSeconds)
+{
+    return aSeconds < 0.01f ? 0.01f : aSeconds;
+}
+
+void FXOscSet()
+{
+    fxOsc.SetWaveform(fxSettings.oscWaveform);
+    fxOsc.SetAmp(fxSettings.oscAmp);
+    fxOsc.SetFreq(fxSettings.oscFreq + fxSettings.oscDetune);
+    fxOsc2.SetWaveform(fxSettings.oscWaveform2);
+    fxOsc2.SetAmp(fxSettings.oscAmp2);
+    fxOsc2.SetFreq(fxSettings.oscFreq + fxSettings.oscDetune2);
+}
+
+void FXAdsrSet()
+{
+    fxAdsr.SetTime(ADSR_SEG_ATTACK, AtLeast10ms(fxSettings.adsrAttack));
+    fxAdsr.SetTime(ADSR_SEG_DECAY, AtLeast10ms(fxSettings.adsrDecay));
+    fxAdsr.SetSustainLevel(fxSettings.adsrSustain);
+    fxAdsr.SetTime(ADSR_SEG_RELEASE, fxSettings.adsrRelease);
+}
+
+void FXFilterSet()
+{
+    fxFilterR.SetFreq(fxSettings.filterFreq);
+    fxFilterL.SetFreq(fxSettings.filterFreq);
+    fxFilterR.SetRes(fxSettings.filterRes);
+    fxFilterL.SetRes(fxSettings.filterRes);
+}
+
+void FXDecimatorSet()
+{
+    fxDecimatorL.SetDownsampleFactor(fxSettings.decimatorDownsampleFactor);
+    fxDecimatorL.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor);
+    fxDecimatorR.SetDownsampleFactor(fxSettings.decimatorDownsampleFactor);
+    fxDecimatorR.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor);
+}
+
+void FXOverdriveSet()
+{
+    fxOverdrive.SetDrive(fxSettings.overdriveDrive);
+}
+
+void FXChorusSet()
+{
+    fxChorus.SetDelay(fxSettings.chorusDelay);
+    fxChorus.SetFeedback(fxSettings.chorusFeedback);
+    fxChorus.SetLfoDepth(fxSettings.chorusLfoDepth);
+    fxChorus.SetLfoFreq(fxSettings.chorusLfoFreq);
+    fxChorus.SetPan(fxSettings.chorusPan);
+}
+
+void FXDelaySet()
+{
+    fxDelayL.SetDelay(sysSampleRate * fxSettings.delayDelayL);
+    fxDelayR.SetDelay(sysSampleRate * fxSettings.delayDelayR);
+}
+
+void FXReverbSet()
+{
+    fxReverb.SetFeedback(fxSettings.reverbFeedback);
+    fxReverb.SetLpFreq(fxSettings.reverbLPFFreq);
+}
+
+void FXSlicerSet()
+{
+    fxSlicer.SetRecordMax(fxSettings.slicer_record_samples_max);
+    fxSlicer.SetPlaybackMax(fxSettings.slicer_playback_rep_max);
+    fxSlicer.SetTrigMode(fxSettings.slicerTrigMode);
+}
+
+void FXSMSet(uint8_t aSM)
+{
+    smMod[aSM].SetType(fxSettings.smType[aSM]);
+    smMod[aSM].SetFreq(fxSettings.smFreq[aSM]);
+    smMod[aSM].SetAmp(fxSettings.smAmp[aSM]);
+    smMod[aSM].SetOffset(fxSettings.smOffset[aSM]);
+}
+
+void FXLFOSet(uint8_t aLFO)
+{
+    lfoOsc[aLFO].SetWaveform(fxSettings.lfoWaveform[aLFO]);
+    lfoOsc[aLFO].SetAmp(fxSettings.lfoAmp[aLFO]);
+    lfoOsc[aLFO].SetFreq(fxSettings.lfoFreq[aLFO]);
+}
+
+void FXEGSet(uint8_t aEG)
+{
+    egAdsr[aEG].SetTime(ADSR_SEG_ATTACK, AtLeast10ms(fxSettings.egAttack[aEG]));
+    egAdsr[aEG].SetTime(ADSR_SEG_DECAY, AtLeast10ms(fxSettings.egDecay[aEG]));
+    egAdsr[aEG].SetSustainLevel(fxSettings.egSustain[aEG]);
+    egAdsr[aEG].SetTime(ADSR_SEG_RELEASE, fxSettings.egRelease[aEG]);
+}
+
+// ---------------------------------------------------------------------------------
+// Engine setup: each processor's defaults, its modules' Init, then its setter.
+
+static void SetupOscillators()
+{
+    fxSettings.oscOn         = false;
+    fxSettings.oscFreq       = 440.0f;
+    fxSettings.oscFreqMod    = 0;
+    fxSettings.oscDetune     = 0.0f;
+    fxSettings.oscWaveform   = 0;
+    fxSettings.oscAmp        = 0.2f;
+    fxSettings.oscAmpMod     = 0;
+    fxSettings.oscDetune2    = 0.0f;
+    fxSettings.oscDetune2Mod = 0;
+    fxSettings.oscWaveform2  = 0;
+    fxSettings.oscAmp2       = 0.2f;
+    fxSettings.oscAmp2Mod    = 0;
+    fxOsc.Init(sysSampleRate);
+    fxOsc2.Init(sysSampleRate);
+    FXOscSet();
+}
+
+static void SetupAmpEnvelope()
+{
+    fxSettings.adsrOn         = false;
+    fxSettings.adsrAttack     = 0.01f;
+    fxSettings.adsrDecay      = 0.01f;
+    fxSettings.adsrSustain    = 1.0f;
+    fxSettings.adsrRelease    = 0.1f;
+    fxSettings.adsrGateLevel  = 0.5f;
+    fxSettings.adsrSustainMod = 0;
+    fxSettings.adsrGateMod    = 0;
+    // Advanced once per sample.
+    fxAdsr.Init(sysSampleRate, 1);
+    FXAdsrSet();
+}
+
+static void SetupFilter()
+{
+    fxSettings.filterOn      = false;
+    fxSettings.filterFreq    = 1000.0f;
+    fxSettings.filterFreqMod = 0;
+    fxSettings.filterRes     = 0.0f;
+    fxSettings.filterType    = 1;
+    fxFilterL.Init(sysSampleRate);
+    fxFilterL.SetDrive(0);
+    fxFilterR.Init(sysSampleRate);
+    fxFilterR.SetDrive(0);
+    FXFilterSet();
+}
+
+static void SetupDecimator()
+{
+    fxSettings.decimatorOn                = false;
+    fxSettings.decimatorDownsampleFactor  = 0.5f;
+    fxSettings.decimatorBitcrushFactor    = 0.5f;
+    fxSettings.decimatorBitcrushFactorMod = 0;
+    fxSettings.decimatorBitsToCrush       = 8;
+    fxDecimatorL.Init();
+    fxDecimatorR.Init();
+    FXDecimatorSet();
+}
+
+static void SetupOverdrive()
+{
+    fxSettings.overdriveOn       = false;
+    fxSettings.overdriveGain     = 1.0f;
+    fxSettings.overdriveGainMod  = 0;
+    fxSettings.overdriveDrive    = 0.5f;
+    fxSettings.overdriveDriveMod = 0;
+    fxOverdrive.Init();
+    FXOverdriveSet();
+}
+
+static void SetupPan()
+{
+    fxSettings.panOn     = false;
+    fxSettings.panPan    = 0.5f;
+    fxSettings.panPanMod = 0;
+}
+
+static void SetupDelay()
+{
+    fxSettings.delayOn        = false;
+    fxSettings.delayDelayL    = 0.3f;
+    fxSettings.delayFeedbackL = 0.3f;
+    fxSettings.delayDelayR    = 0.4f;
+    fxSettings.delayFeedbackR = 0.3f;
+    fxDelayL.Init();
+    fxDelayR.Init();
+    FXDelaySet();
+}
+
+static void SetupChorus()
+{
+    fxSettings.flangerOn      = false;
+    fxSettings.chorusOn       = false;
+    fxSettings.chorusDelay    = 0.5f;
+    fxSettings.chorusFeedback = 0.5f;
+    fxSettings.chorusLfoDepth = 0.5f;
+    fxSettings.chorusLfoFreq  = 0.5f;
+    fxSettings.chorusPan      = 0.5f;
+    fxSettings.chorusDry      = 0.5f;
+    fxSettings.chorusWet      = 0.5f;
+    fxChorus.Init(sysSampleRate);
+    FXChorusSet();
+}
+
+static void SetupReverb()
+{
+    fxSettings.reverbOn       = false;
+    fxSettings.reverbFeedback = 0.3f;
+    fxSettings.reverbLPFFreq  = 8000.0f;
+    fxSettings.reverbDry      = 0.5f;
+    fxSettings.reverbWet      = 0.5f;
+    fxReverb.Init(sysSampleRate);
+    FXReverbSet();
+}
+
+static void SetupSlicer()
+{
+    fxSettings.slicerOn                  = true;
+    fxSettings.slicer_record_samples_max = 24000;
+    fxSettings.slicerRSMMod              = 0;
+    fxSettings.slicerRSMModGateLevel     = 0.5f;
+    fxSettings.slicer_playback_rep_max   = 20;
+    fxSettings.slicerPRMMod              = 0;
+    fxSettings.slicerPRMModGateLevel     = 0.5f;
+    fxSettings.slicerTrigMode            = false;
+    fxSlicer.Init(sysSampleRate);
+    FXSlicerSet();
+}
+
+static void SetupSteppedModulators()
+{
+    for(uint8_t i = 0; i < 3; i++)
+    {
+        fxSettings.smType[i]      = 0;
+        fxSettings.smFreq[i]      = 100.0f;
+        fxSettings.smAmp[i]       = 1.0f;
+        fxSettings.smOffset[i]    = 0.0f;
+        fxSettings.smSyncMod[i]   = 0;
+        fxSettings.smSyncLevel[i] = 0.5f;
+        smMod[i].Init(i, sysSampleRate, 0, 100.0f, 1.0f, 0.0f);
+        FXSMSet(i);
+        fxSettings.smSeqLen[i] = 1;
+        for(int j = 0; j < 16; j++)
+        {
+            fxSettings.smSeqMidi[i][j] = 36;
+            fxSettings.smSeqVal[i][j]  = mtoval(36);
+        }
+    }
+    fxSettings.smGateLen = 0.5f;
+}
+
+static void SetupLFOs()
+{
+    for(uint8_t i = 0; i < 3; i++)
+    {
+        fxSettings.lfoWaveform[i] = 0;
+        fxSettings.lfoFreq[i]     = 10.0f;
+        fxSettings.lfoAmp[i]      = 1.0f;
+        fxSettings.lfoOffset[i]   = 0.5f;
+        lfoOsc[i].Init(sysSampleRate);
+        FXLFOSet(i);
+    }
+}
+
+static void SetupEnvelopeGenerators()
+{
+    for(uint8_t i = 0; i < 2; i++)
+    {
+        fxSettings.egAttack[i]    = 0.01f;
+        fxSettings.egDecay[i]     = 0.01f;
+        fxSettings.egSustain[i]   = 1.0f;
+        fxSettings.egRelease[i]   = 0.1f;
+        fxSettings.egGateMod[i]   = 0;
+        fxSettings.egGateLevel[i] = 0.5f;
+        egAdsr[i].Init(sysSampleRate, 1);
+        FXEGSet(i);
+    }
+}
+
+static void SetupControlInputsAndOutputs()
+{
+    for(int k = 0; k < 6; k++)
+    {
+        fxSettings.cvAmp[k]    = 1.0f;
+        fxSettings.cvOffset[k] = 0.0f;
+    }
+    fxSettings.outCV0Mod   = 0;
+    fxSettings.outCV1Mod   = 0;
+    fxSettings.outGate0Mod = 0;
+    fxSettings.outGate1Mod = 0;
+}
+
+void SetupFX()
+{
+    SetupOscillators();
+    SetupAmpEnvelope();
+    SetupFilter();
+    SetupDecimator();
+    SetupOverdrive();
+    SetupPan();
+    SetupDelay();
+    SetupChorus();
+    SetupReverb();
+    SetupSlicer();
+    SetupSteppedModulators();
+    SetupLFOs();
+    SetupEnvelopeGenerators();
+    SetupControlInputsAndOutputs();
+}
+
+// ---------------------------------------------------------------------------------
+// Persistence and the bootloader reboot
+
+// The only version a load accepts; main writes it at bring-up.
+static const uint8_t kSettingsVersion = 3;
+
+// The stage switches, the reserved flag and the slicer mode: the record's bools.
+static const size_t kBoolOffsets[] = {
+    offsetof(HuxFXSettings, oscOn),       offsetof(HuxFXSettings, adsrOn),
+    offsetof(HuxFXSettings, filterOn),    offsetof(HuxFXSettings, decimatorOn),
+    offsetof(HuxFXSettings, overdriveOn), offsetof(HuxFXSettings, panOn),
+    offsetof(HuxFXSettings, delayOn),     offsetof(HuxFXSettings, flangerOn),
+    offsetof(HuxFXSettings, chorusOn),    offsetof(HuxFXSettings, reverbOn),
+    offsetof(HuxFXSettings, slicerOn),    offsetof(HuxFXSettings, slicerTrigMode),
+};
+
+// A record cut short by a failed write still carries version 3 and is loaded; its
+// bools may then hold erased bytes (0xFF), which are not valid bool values. Every
+// non-zero byte reads as true, as the front panel shows it; a record saved by this
+// firmware holds only 0 and 1 there and is left byte for byte as it was.
+static void NormaliseLoadedBools()
+{
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&fxSettings);
+    for(size_t offset : kBoolOffsets)
+        bytes[offset] = bytes[offset] != 0 ? 1 : 0;
+}
+
+void UtilFlashSave()
+{
+    const uintptr_t start_address = reinterpret_cast<uintptr_t>(&fxSettingsFlash);
+    const uint32_t  size          = sizeof(HuxFXSettings);
+    const uintptr_t slot_address  = start_address;
+    hardware.qspi.Erase(slot_address, slot_address + size);
+    hardware.qspi.Write(slot_address, size, reinterpret_cast<uint8_t*>(&fxSettings));
+}
+
+void UtilFlashLoad()
+{
+    if(fxSettingsFlash.settingsVersion == kSettingsVersion)
+    {
+        memcpy(&fxSettings, &fxSettingsFlash, sizeof(HuxFXSettings));
+        NormaliseLoadedBools();
+    }
+    FXOscSet();
+    FXAdsrSet();
+    FXFilterSet();
+    FXDecimatorSet();
+    FXOverdriveSet();
+    FXChorusSet();
+    FXDelaySet();
+    FXReverbSet();
+    FXSlicerSet();
+    for(uint8_t i = 0; i < 3; i++)
+        FXSMSet(i);
+    for(uint8_t i = 0; i < 3; i++)
+        FXLFOSet(i);
+    for(uint8_t i = 0; i < 2; i++)
+        FXEGSet(i);
+}
+
+void RebootToBootloader()
+{
+    // The boot pin held high through the reset selects the bootloader.
+    const dsy_gpio_pin bootpin = {DSY_GPIOG, 3};
+    dsy_gpio           pin;
+    pin.pin  = bootpin;
+    pin.mode = DSY_GPIO_MODE_OUTPUT_PP;
+    pin.pull = DSY_GPIO_NOPULL;
+    dsy_gpio_init(&pin);
+    dsy_gpio_write(&pin, 1);
+    hardware.DelayMs(10);
+    HAL_NVIC_SystemReset();
+}
+
+// ---------------------------------------------------------------------------------
+// MIDI and the conversions of note numbers
+
+// 1 V per octave: one twelfth of a volt per note.
+static const float voltsPerNote = 0.0833f;
+
+void HandleMidiMessage(MidiEvent m)
+{
+    // No note stack: the last note event decides pitch and velocity, on any channel.
+    switch(m.type)
+    {
+        case NoteOn:
+        {
+            const NoteOnEvent p     = m.AsNoteOn();
+            modSources.midiPitch    = p.note;
+            modSources.midiVelocity = p.velocity;
+            break;
+        }
+        case NoteOff:
+        {
+            const NoteOnEvent p     = m.AsNoteOn();
+            modSources.midiPitch    = p.note;
+            modSources.midiVelocity = 0;
+            break;
+        }
+        default: break;
+    }
+}
+
+uint16_t map(uint16_t x, uint16_t in_min, uint16_t in_max, uint16_t out_min, uint16_t out_max)
+{
+    // An empty input range has no slope; its one point maps to the bottom of the
+    // output range instead of dividing by zero.
+    if(in_max == in_min)
+        return out_min;
+    // 64-bit so that wide ranges cannot overflow; wherever 32-bit arithmetic does
+    // not overflow the result is the same.
+    const int64_t scaled = (int64_t)((int)x - (int)in_min) * ((int)out_max - (int)out_min)
+                           / ((int)in_max - (int)in_min);
+    return (uint16_t)(scaled + out_min);
+}
+
+uint16_t mtocv(uint8_t midiPitch)
+{
+    const float mV = midiPitch * voltsPerNote * 1000.0f;
+    return map((uint16_t)mV, 0, 3300, 0, 4095);
+}
+
+float mtoval(uint8_t midiPitch)
+{
+    return midiPitch * voltsPerNote / 3.3f;
+}
+
+// ---------------------------------------------------------------------------------
+// The control loop
+
+// The DAC code of a modulation value on the 12-bit scale: f x 4096 - 1, truncated.
+// Out-of-range values convert as the M7's saturating float-to-unsigned conversion
+// does (negatives and NaN to 0, 2^32 and above to all ones), then the low 16 bits
+// are handed to the DAC unclipped.
+static uint16_t ModFactorCode(uint8_t aModSource)
+{
+    const float code = ModFactor(aModSource) * 4096.0f - 1.0f;
+    if(!(code > 0.0f))
+        return 0;
+    if(code >= 4294967296.0f)
+        return 0xffff;
+    return (uint16_t)(uint32_t)code;
+}
+
+static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
+{
+    if(aModSource == 0)
+        return;
+    const uint16_t code = aModSource == 10 ? mtocv(modSources.midiPitch) : ModFactorCode(aModSource);
+    hardware.dac.WriteValue(aChannel, code);
+}
+
+static void WriteGateOutput(const dsy_gpio& aGate, uint8_t aModSource, float aLevel)
+{
+    if(aModSource == 0)
+        return;
+    dsy_gpio_write(&aGate, GateOn(aModSource, aLevel) ? 1 : 0);
+}
+
+static void InitGateOutput(dsy_gpio& aGate, uint8_t aSeedPin)
+{
+    aGate.pin  = hardware.GetPin(aSeedPin);
+    aGate.mode = DSY_GPIO_MODE_OUTPUT_PP;
+    aGate.pull = DSY_GPIO_NOPULL;
+    dsy_gpio_init(&aGate);
+}
+
+int main()
+{
+    MidiUartHandler::Config midi_config;
+    Switch                  buttonUpload;
+    DacHandle::Config       cfg;
+    LcdHD44780::Config      lcd_config;
+    OscUI                   ui;
+    float                   adcButton;
+
+    hardware.Configure();
+    hardware.Init(false);
+    sysSampleRate = hardware.AudioSampleRate();
+
+    midi.Init(midi_config);
+
+    buttonUpload.Init(hardware.GetPin(26), 10.0f);
+
+    cfg.chn        = DacHandle::Channel::BOTH;
+    cfg.mode       = DacHandle::Mode::POLLING;
+    cfg.bitdepth   = DacHandle::BitDepth::BITS_12;
+    cfg.buff_state = DacHandle::BufferState::ENABLED;
+    hardware.dac.Init(cfg);
+    hardware.dac.WriteValue(DacHandle::Channel::BOTH, 0);
+    hardware.dac.WriteValue(DacHandle::Channel::ONE, 0);
+    hardware.dac.WriteValue(DacHandle::Channel::TWO, 0);
+
+    InitGateOutput(gateOut0, 24);
+    InitGateOutput(gateOut1, 25);
+
+    // ADC channel k is adcConfig[k]: the button ladder, then C0, C1, G0, G1, P0, P1.
+    const uint8_t adcSeedPins[7] = {17, 18, 19, 20, 21, 15, 16};
+    for(int k = 0; k < 7; k++)
+        adcConfig[k].InitSingle(hardware.GetPin(adcSeedPins[k]));
+    hardware.adc.Init(adcConfig, 7, AdcHandle::OVS_32);
+    hardware.adc.Start();
+
+    modSources.midiPitch    = 0;
+    modSources.midiVelocity = 0;
+    modSources.audioIn      = 0.0f;
+
+    SetupFX();
+
+    fxSettings.settingsVersion = kSettingsVersion;
+    fxSettings.inputChannel    = 0;
+    fxSettings.gainInputL      = 1.0f;
+    fxSettings.gainInputR      = 1.0f;
+    fxSettings.gainOutputL     = 1.0f;
+    fxSettings.gainOutputR     = 1.0f;
+
+    lcd_config.cursor_on    = true;
+    lcd_config.cursor_blink = false;
+    lcd_config.rs           = hardware.GetPin(8);
+    lcd_config.en           = hardware.GetPin(7);
+    lcd_config.d4           = hardware.GetPin(9);
+    lcd_config.d5           = hardware.GetPin(10);
+    lcd_config.d6           = hardware.GetPin(11);
+    lcd_config.d7           = hardware.GetPin(12);
+    lcd.Init(lcd_config);
+
+    ui.Init(&lcd);
+
+    System::Delay(100);
+    hardware.StartAudio(AudioCallback);
+
+    for(;;)
+    {
+        adcButton = hardware.adc.GetFloat(0);
+        ui.Button(adcButton);
+        ui.Work();
+        ui.Draw();
+
+        midi.Listen();
+        while(midi.HasEvents())
+            HandleMidiMessage(midi.PopEvent());
+
+        for(int i = 1; i <= 6; i++)
+            modSources.cvValue[i - 1] = hardware.adc.GetFloat(i);
+
+        WriteCVOutput(fxSettings.outCV0Mod, DacHandle::Channel::ONE);
+        WriteCVOutput(fxSettings.outCV1Mod, DacHandle::Channel::TWO);
+        WriteGateOutput(gateOut0, fxSettings.outGate0Mod, fxSettings.outGate0Level);
+        WriteGateOutput(gateOut1, fxSettings.outGate1Mod, fxSettings.outGate1Level);
+
+        buttonUpload.Debounce();
+        if(buttonUpload.Pressed())
+            RebootToBootloader();
+
+        System::Delay(25);
     }
 }
