@@ -24,6 +24,7 @@ constexpr dsy_gpio_pin kSeedPins[kHeaderPins] = {
 };
 } // namespace
 
+// The models carry the board's fixed configuration themselves: nothing to fill in.
 void DaisySeed::Configure() {}
 
 void DaisySeed::Init(bool)

@@ -8,7 +8,7 @@ namespace host
 {
 RunEnded RunFirmware(int (*firmware_main)())
 {
-    World& world = World::Get();
+    World&   world = World::Get();
     RunEnded ended{RunEnded::Why::StopTime, 0};
     try
     {
