@@ -1,0 +1,571 @@
+// The audio chain as a listener meets it: small scenarios, each a change from the
+// defaults with every stage off, an input, and what must come out.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "main.h"
+#include "support_engine.h"
+#include "support_modules.h"
+
+using namespace engine_test;
+
+namespace
+{
+struct Rendered
+{
+    std::vector<float> in;
+    std::vector<float> out;
+
+    float InL(size_t n) const { return in[2 * n]; }
+    float InR(size_t n) const { return in[2 * n + 1]; }
+    float OutL(size_t n) const { return out[2 * n]; }
+    float OutR(size_t n) const { return out[2 * n + 1]; }
+    size_t Frames() const { return in.size() / 2; }
+};
+
+struct Scenario
+{
+    const char*                       name;
+    std::function<void()>             configure; // after PowerUpWithAllStagesOff
+    FrameSource                       input;
+    size_t                            frames;
+    std::function<void(const Rendered&)>   check;
+    std::function<void(size_t)>       between_blocks = nullptr;
+};
+
+// Named in test output by its name alone.
+void PrintTo(const Scenario& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Rising zero crossings over a whole number of seconds give the frequency in Hz.
+int RisingZeroCrossings(const std::vector<float>& mono)
+{
+    int count = 0;
+    for(size_t n = 1; n < mono.size(); n++)
+        if(mono[n - 1] < 0.0f && mono[n] >= 0.0f)
+            count++;
+    return count;
+}
+
+void ExpectOutputEqualsInput(const Rendered& run)
+{
+    for(size_t n = 0; n < run.Frames(); n++)
+    {
+        ASSERT_EQ(run.OutL(n), run.InL(n)) << "frame " << n;
+        ASSERT_EQ(run.OutR(n), run.InR(n)) << "frame " << n;
+    }
+}
+
+std::function<void(const Rendered&)> ExpectFrequency(int hz)
+{
+    return [hz](const Rendered& run) {
+        const int left = RisingZeroCrossings(Channel(run.out, 0));
+        EXPECT_NEAR(left, hz, 1);
+        EXPECT_EQ(Channel(run.out, 0), Channel(run.out, 1));
+    };
+}
+
+void ExpectSilence(const Rendered& run)
+{
+    for(size_t n = 0; n < run.Frames(); n++)
+    {
+        ASSERT_EQ(run.OutL(n), 0.0f) << "frame " << n;
+        ASSERT_EQ(run.OutR(n), 0.0f) << "frame " << n;
+    }
+}
+
+void EnableOscillatorOneOnly()
+{
+    fxSettings.oscOn = true;
+    FXOscSet();
+}
+
+const size_t kOneSecond = 48000;
+
+const Scenario kScenarios[] = {
+    {"AllStagesOffPassTheInputThroughUnchanged", [] {}, Noise(), 4800, ExpectOutputEqualsInput},
+    {"RoutingAboveThreeActsAsStereo", [] { fxSettings.inputChannel = 7; }, Noise(), 480,
+     ExpectOutputEqualsInput},
+    {"InputGainsScaleEachChannel",
+     [] {
+         fxSettings.gainInputL = 0.5f;
+         fxSettings.gainInputR = 2.0f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), run.InL(n) * 0.5f);
+             ASSERT_EQ(run.OutR(n), run.InR(n) * 2.0f);
+         }
+     }},
+    {"RoutingOneFeedsTheLeftInputToBothChannels", [] { fxSettings.inputChannel = 1; }, Noise(), 480,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), run.InL(n));
+             ASSERT_EQ(run.OutR(n), run.InL(n));
+         }
+         EXPECT_EQ(modSources.audioIn, run.InL(run.Frames() - 1));
+     }},
+    {"RoutingTwoFeedsTheRightInputToBothChannels", [] { fxSettings.inputChannel = 2; }, Noise(), 480,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), run.InR(n));
+             ASSERT_EQ(run.OutR(n), run.InR(n));
+         }
+         EXPECT_EQ(modSources.audioIn, run.InR(run.Frames() - 1));
+     }},
+    {"StereoRoutingReportsTheMeanOfBothInputsAsAudioIn", [] {}, Constant(0.25f, -0.75f), 48,
+     [](const Rendered&) { EXPECT_EQ(modSources.audioIn, -0.25f); }},
+    {"RoutingThreeAddsTheRawInputWhateverTheInputGains",
+     [] {
+         fxSettings.inputChannel = 3;
+         fxSettings.gainInputL   = 0.25f;
+         fxSettings.gainInputR   = 3.0f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         ExpectOutputEqualsInput(run);
+         EXPECT_EQ(modSources.audioIn, 0.0f);
+     }},
+    {"PanAtTheCentreGivesLeft049AndRight05",
+     [] {
+         fxSettings.panOn  = true;
+         fxSettings.panPan = 0.5f;
+     },
+     Constant(1.0f, 1.0f), 48,
+     [](const Rendered& run) {
+         EXPECT_FLOAT_EQ(run.OutL(47), 0.49f);
+         EXPECT_FLOAT_EQ(run.OutR(47), 0.5f);
+     }},
+    {"PanFromASourceTakesTheSourceValueAsThePosition",
+     [] {
+         fxSettings.panOn      = true;
+         fxSettings.panPan     = 0.5f;
+         fxSettings.panPanMod  = 4;
+         modSources.cvValue[0] = 0.25f;
+     },
+     Constant(1.0f, 1.0f), 48,
+     [](const Rendered& run) {
+         EXPECT_FLOAT_EQ(run.OutL(47), 0.74f);
+         EXPECT_FLOAT_EQ(run.OutR(47), 0.25f);
+     }},
+    {"FilterTypeZeroLeavesTheSignalUnfiltered",
+     [] {
+         fxSettings.filterOn   = true;
+         fxSettings.filterType = 0;
+     },
+     Noise(), 4800, ExpectOutputEqualsInput},
+    {"FilterTypeOneTakesTheLowPass",
+     [] {
+         fxSettings.filterOn   = true;
+         fxSettings.filterFreq = 200.0f;
+         FXFilterSet();
+     },
+     Noise(), 4800,
+     [](const Rendered& run) {
+         // Low-passed noise changes little from sample to sample.
+         double in_steps = 0, out_steps = 0;
+         for(size_t n = 1; n < run.Frames(); n++)
+         {
+             in_steps += fabs(run.InL(n) - run.InL(n - 1));
+             out_steps += fabs(run.OutL(n) - run.OutL(n - 1));
+         }
+         EXPECT_LT(out_steps, 0.1 * in_steps);
+     }},
+    {"SlicerFeedsBothChannelsFromTheLeftChannel",
+     [] { fxSettings.slicerOn = true; }, Noise(), 4 * kOneSecond,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+             ASSERT_EQ(run.OutR(n), run.OutL(n)) << "frame " << n;
+     }},
+    {"SlicerRecordingPassesTheLeftInputToBothChannels",
+     [] {
+         // A record trigger at every frame keeps the slicer recording, and while it
+         // records its output is its input.
+         fxSettings.slicerOn       = true;
+         fxSettings.slicerTrigMode = true;
+         FXSlicerSet();
+         fxSettings.slicerRSMMod = 4;
+         modSources.cvValue[0]   = 1.0f;
+     },
+     Noise(), 4800,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), run.InL(n)) << "frame " << n;
+             ASSERT_EQ(run.OutR(n), run.InL(n)) << "frame " << n;
+         }
+     }},
+    {"OscillatorOnePlays440HzFromMidiNote69",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscFreqMod = 10;
+         modSources.midiPitch  = 69;
+     },
+     Silence(), kOneSecond, ExpectFrequency(440)},
+    {"OscillatorOneFollowsMidiNotesAnOctaveApart",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscFreqMod = 10;
+         modSources.midiPitch  = 57;
+     },
+     Silence(), kOneSecond, ExpectFrequency(220)},
+    {"OscillatorOnePlays60HzFromAControlInputAtZero",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscFreqMod = 4;
+         modSources.cvValue[0] = 0.0f;
+     },
+     Silence(), kOneSecond, ExpectFrequency(60)},
+    {"OscillatorOnePlays120HzFromAControlInputAtOneOver3v3",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscFreqMod = 4;
+         modSources.cvValue[0] = 1.0f / 3.3f;
+     },
+     Silence(), kOneSecond, ExpectFrequency(120)},
+    {"OscillatorDetuneAddsHertzInEveryPitchMode",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscFreqMod = 10;
+         fxSettings.oscDetune  = 20.0f;
+         modSources.midiPitch  = 69;
+     },
+     Silence(), kOneSecond, ExpectFrequency(460)},
+    {"OscillatorsAddToTheInputRatherThanReplaceIt",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscAmp = 0.0f;
+         FXOscSet();
+     },
+     Noise(), 480, ExpectOutputEqualsInput},
+    {"OscillatorTwoIsSilentWhileItsOffsetIsZero",
+     [] {
+         fxSettings.oscOn         = true;
+         fxSettings.oscAmp        = 0.0f;
+         fxSettings.oscAmp2       = 1.0f;
+         fxSettings.oscWaveform2  = 2;
+         fxSettings.oscDetune2    = 0.0f;
+         fxSettings.oscDetune2Mod = 4;
+         fxSettings.oscAmp2Mod    = 5;
+         FXOscSet();
+     },
+     Silence(), 4800, ExpectSilence},
+    {"OscillatorTwoIsSilentWhileItsOffsetIsNegative",
+     [] {
+         fxSettings.oscOn        = true;
+         fxSettings.oscAmp       = 0.0f;
+         fxSettings.oscAmp2      = 1.0f;
+         fxSettings.oscWaveform2 = 2;
+         fxSettings.oscDetune2   = -5.0f;
+         FXOscSet();
+     },
+     Silence(), 4800, ExpectSilence},
+    {"OscillatorTwoSoundsAtItsOffsetAboveOscillatorOne",
+     [] {
+         fxSettings.oscOn      = true;
+         fxSettings.oscAmp     = 0.0f;
+         fxSettings.oscFreq    = 100.0f;
+         fxSettings.oscAmp2    = 0.5f;
+         fxSettings.oscDetune2 = 50.0f;
+         FXOscSet();
+     },
+     Silence(), kOneSecond, ExpectFrequency(150)},
+    {"EnvelopeWithGateSourceZeroHoldsAtTheSustainLevel",
+     [] {
+         fxSettings.adsrOn      = true;
+         fxSettings.adsrSustain = 0.5f;
+         FXAdsrSet();
+     },
+     Constant(1.0f, 1.0f), kOneSecond / 4,
+     [](const Rendered& run) {
+         for(size_t n = run.Frames() / 2; n < run.Frames(); n++)
+         {
+             ASSERT_NEAR(run.OutL(n), 0.5f, 1e-3f) << "frame " << n;
+             ASSERT_NEAR(run.OutR(n), 0.5f, 1e-3f) << "frame " << n;
+         }
+     }},
+    {"EnvelopeOnVelocityOpensAtNoteOnAndClosesAtNoteOff",
+     [] {
+         fxSettings.adsrOn      = true;
+         fxSettings.adsrGateMod = 11;
+         // Far above the velocity's value: the velocity source gates on "not 0".
+         fxSettings.adsrGateLevel = 0.9f;
+     },
+     Constant(1.0f, 1.0f), kOneSecond,
+     [](const Rendered& run) {
+         EXPECT_EQ(run.OutL(4799), 0.0f);
+         EXPECT_NEAR(run.OutL(9599), 1.0f, 1e-3f);
+         EXPECT_LT(fabsf(run.OutL(kOneSecond - 1)), 1e-3f);
+     },
+     [](size_t first) {
+         // A quiet note from 0.1 s to 0.2 s.
+         modSources.midiVelocity = first >= 4800 && first < 9600 ? 20 : 0;
+     }},
+    {"DelayAddsTheEchoToTheDrySignalAndFeedsBackTheSum",
+     [] {
+         fxSettings.delayOn        = true;
+         fxSettings.delayDelayL    = 0.25f;
+         fxSettings.delayFeedbackL = 0.5f;
+         fxSettings.delayDelayR    = 0.125f;
+         fxSettings.delayFeedbackR = 0.25f;
+         FXDelaySet();
+     },
+     Impulse(1.0f, 1.0f), 30000,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             const float left  = n == 0 ? 1.0f : n == 12000 ? 0.5f : n == 24000 ? 0.25f : 0.0f;
+             const float right = n == 0        ? 1.0f
+                                 : n == 6000  ? 0.25f
+                                 : n == 12000 ? 0.0625f
+                                 : n == 18000 ? 0.015625f
+                                 : n == 24000 ? 0.00390625f
+                                              : 0.0f;
+             ASSERT_EQ(run.OutL(n), left) << "frame " << n;
+             ASSERT_EQ(run.OutR(n), right) << "frame " << n;
+         }
+     }},
+    {"DelayTimeFollowsItsSourceAsAScale",
+     [] {
+         fxSettings.delayOn        = true;
+         fxSettings.delayDelayL    = 0.5f;
+         fxSettings.delayFeedbackL = 0.5f;
+         FXDelaySet();
+         fxSettings.delayDelayMod = 4;
+         modSources.cvValue[0]    = 0.5f;
+     },
+     Impulse(1.0f, 0.0f), 30000,
+     [](const Rendered& run) {
+         EXPECT_EQ(run.OutL(12000), 0.5f);
+         EXPECT_EQ(run.OutL(24000), 0.25f);
+     }},
+    {"DelayFeedbackFollowsItsSourceAsAScale",
+     [] {
+         fxSettings.delayOn        = true;
+         fxSettings.delayDelayL    = 0.25f;
+         fxSettings.delayFeedbackL = 0.8f;
+         FXDelaySet();
+         fxSettings.delayFeedbackMod = 4;
+         modSources.cvValue[0]       = 0.5f;
+     },
+     Impulse(1.0f, 0.0f), 30000,
+     [](const Rendered& run) {
+         EXPECT_FLOAT_EQ(run.OutL(12000), 0.4f);
+         EXPECT_FLOAT_EQ(run.OutL(24000), 0.16f);
+     }},
+    {"UnmodulatedDelayKeepsTheTimeLastSetByTheSetter",
+     [] {
+         fxSettings.delayOn        = true;
+         fxSettings.delayDelayL    = 0.25f;
+         fxSettings.delayFeedbackL = 0.5f;
+         FXDelaySet();
+         // Without FXDelaySet a new time does not reach the line.
+         fxSettings.delayDelayL = 0.1f;
+     },
+     Impulse(1.0f, 0.0f), 14000,
+     [](const Rendered& run) {
+         EXPECT_EQ(run.OutL(4800), 0.0f);
+         EXPECT_EQ(run.OutL(12000), 0.5f);
+     }},
+    {"SwitchingTheDelaySourceOffReturnsToTheSetTime",
+     [] {
+         fxSettings.delayOn        = true;
+         fxSettings.delayDelayL    = 0.25f;
+         fxSettings.delayFeedbackL = 0.5f;
+         FXDelaySet();
+         fxSettings.delayDelayMod = 4;
+         modSources.cvValue[0]    = 0.5f;
+     },
+     Impulse(1.0f, 0.0f), 14000,
+     [](const Rendered& run) {
+         EXPECT_EQ(run.OutL(6000), 0.0f);
+         EXPECT_EQ(run.OutL(12000), 0.5f);
+     },
+     [](size_t first) {
+         if(first == 48)
+             fxSettings.delayDelayMod = 0;
+     }},
+    {"ReverbWithoutWetPassesTheDryShare",
+     [] {
+         fxSettings.reverbOn  = true;
+         fxSettings.reverbDry = 0.25f;
+         fxSettings.reverbWet = 0.0f;
+     },
+     Noise(), 4800,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), 0.25f * run.InL(n));
+             ASSERT_EQ(run.OutR(n), 0.25f * run.InR(n));
+         }
+     }},
+    {"ReverbWetScalesWhatEntersTheReverbAndDryIsAdded",
+     [] {
+         fxSettings.reverbOn  = true;
+         fxSettings.reverbDry = 0.25f;
+         fxSettings.reverbWet = 0.5f;
+     },
+     Noise(), 4800,
+     [](const Rendered& run) {
+         daisysp::ReverbSc reference;
+         reference.Init(kSampleRate);
+         reference.SetFeedback(0.3f);
+         reference.SetLpFreq(8000.0f);
+         float energy = 0.0f;
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             float wetL, wetR;
+             reference.Process(0.5f * run.InL(n), 0.5f * run.InR(n), &wetL, &wetR);
+             ASSERT_FLOAT_EQ(run.OutL(n), wetL + 0.25f * run.InL(n)) << "frame " << n;
+             ASSERT_FLOAT_EQ(run.OutR(n), wetR + 0.25f * run.InR(n)) << "frame " << n;
+             energy += wetL * wetL;
+         }
+         EXPECT_GT(energy, 0.1f) << "the reverb was heard";
+     }},
+    {"OutputGainsApplyLastToTheDirectInputToo",
+     [] {
+         fxSettings.inputChannel = 3;
+         fxSettings.gainOutputL  = 0.5f;
+         fxSettings.gainOutputR  = 2.0f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), run.InL(n) * 0.5f);
+             ASSERT_EQ(run.OutR(n), run.InR(n) * 2.0f);
+         }
+     }},
+    {"OutputGainsApplyAfterPanAndAreNotLimited",
+     [] {
+         fxSettings.panOn       = true;
+         fxSettings.gainOutputL = 4.0f;
+         fxSettings.gainOutputR = 3.0f;
+     },
+     Constant(1.0f, 1.0f), 48,
+     [](const Rendered& run) {
+         EXPECT_FLOAT_EQ(run.OutL(47), 0.49f * 4.0f);
+         EXPECT_FLOAT_EQ(run.OutR(47), 1.5f);
+     }},
+};
+
+class AudioChain : public ::testing::TestWithParam<Scenario>
+{
+};
+
+TEST_P(AudioChain, BehavesAsTheScenarioStates)
+{
+    const Scenario& scenario = GetParam();
+    PowerUpWithAllStagesOff();
+    scenario.configure();
+    Rendered run;
+    run.in  = Frames(scenario.frames, scenario.input);
+    run.out = Render(run.in, scenario.between_blocks);
+    scenario.check(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, AudioChain, ::testing::ValuesIn(kScenarios),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A source exactly at a gate's level is not above it, and NaN is never above it.
+struct GateCase
+{
+    const char* name;
+    float       value;
+    bool        open;
+};
+
+// Named in test output by its name alone.
+void PrintTo(const GateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const GateCase kGateCases[] = {
+    {"BelowTheLevel", 0.4999f, false},
+    {"ExactlyAtTheLevel", 0.5f, false},
+    {"JustAboveTheLevel", 0.5001f, true},
+    {"NotANumber", NAN, false},
+};
+
+class GateLevel : public ::testing::TestWithParam<GateCase>
+{
+};
+
+TEST_P(GateLevel, OpensTheAmplitudeEnvelopeOnlyAboveTheLevel)
+{
+    PowerUpWithAllStagesOff();
+    fxSettings.adsrOn        = true;
+    fxSettings.adsrGateMod   = 4;
+    fxSettings.adsrGateLevel = 0.5f;
+    fxSettings.cvOffset[0]   = GetParam().value;
+    const std::vector<float> out = Render(Frames(4800, Constant(1.0f, 1.0f)));
+    if(GetParam().open)
+        EXPECT_NEAR(out[2 * 4799], 1.0f, 1e-3f);
+    else
+        EXPECT_EQ(out[2 * 4799], 0.0f);
+}
+
+TEST_P(GateLevel, OpensAnEnvelopeGeneratorOnlyAboveTheLevel)
+{
+    PowerUpWithAllStagesOff();
+    fxSettings.egGateMod[1]   = 4;
+    fxSettings.egGateLevel[1] = 0.5f;
+    fxSettings.cvOffset[0]    = GetParam().value;
+    Render(Frames(4800, Silence()));
+    if(GetParam().open)
+        EXPECT_NEAR(modSources.egValue[1], 1.0f, 1e-3f);
+    else
+        EXPECT_EQ(modSources.egValue[1], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GateLevel, ::testing::ValuesIn(kGateCases),
+                         [](const ::testing::TestParamInfo<GateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AudioCallbackBlock, OfSizeZeroTouchesNeitherOutputNorSources)
+{
+    PowerUpEngine();
+    fxSettings.oscOn = true;
+    const float in[2] = {0.5f, 0.5f};
+    float       out[2] = {123.0f, 456.0f};
+    const HuxModSources before = modSources;
+    AudioCallback(in, out, 0);
+    EXPECT_EQ(out[0], 123.0f);
+    EXPECT_EQ(out[1], 456.0f);
+    EXPECT_EQ(memcmp(&before, &modSources, sizeof(before)), 0);
+}
+
+TEST(AudioCallbackBlock, AdvancesTheModulationSourcesOncePerFrame)
+{
+    // After n frames the stored LFO values are those of a reference LFO after n
+    // steps: one step per frame, none skipped or doubled.
+    PowerUpWithAllStagesOff();
+    daisysp::Oscillator reference;
+    reference.Init(kSampleRate);
+    reference.SetWaveform(0);
+    reference.SetAmp(1.0f);
+    reference.SetFreq(10.0f);
+    float expected = 0.0f;
+    for(int n = 0; n < 480; n++)
+        expected = reference.Process();
+    Render(Frames(480, Silence()));
+    EXPECT_EQ(modSources.lfoValue[0], expected);
+    EXPECT_EQ(modSources.lfoValue[2], expected);
+}
+} // namespace

@@ -1,0 +1,240 @@
+// The setters bring the running modules in line with the record, with the limits
+// the engine applies itself (the envelope floors) and those the modules apply (the
+// slicer's record limit, the delay length, the waveform numbers). Each running
+// module is compared with a reference module set up directly with the values that
+// must arrive.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "main.h"
+#include "support_engine.h"
+#include "support_modules.h"
+
+using namespace engine_test;
+
+namespace
+{
+// Gate on for 0.1 s, then off for 0.2 s: every segment of an envelope.
+std::vector<float> EnvelopeResponse(daisysp::Adsr& adsr)
+{
+    std::vector<float> out;
+    for(int n = 0; n < 14400; n++)
+        out.push_back(adsr.Process(n < 4800));
+    return out;
+}
+
+std::vector<float> ReferenceEnvelope(float attack, float decay, float sustain, float release)
+{
+    daisysp::Adsr reference;
+    reference.Init(kSampleRate, 1);
+    reference.SetTime(daisysp::ADSR_SEG_ATTACK, attack);
+    reference.SetTime(daisysp::ADSR_SEG_DECAY, decay);
+    reference.SetSustainLevel(sustain);
+    reference.SetTime(daisysp::ADSR_SEG_RELEASE, release);
+    return EnvelopeResponse(reference);
+}
+
+struct EnvelopeCase
+{
+    const char* name;
+    float       attack, decay, release;                      // in the record
+    float       applied_attack, applied_decay, applied_release; // what the module gets
+};
+
+// Named in test output by its name alone.
+void PrintTo(const EnvelopeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const EnvelopeCase kEnvelopeCases[] = {
+    {"AttackZeroIsAppliedAs10ms", 0.0f, 0.2f, 0.1f, 0.01f, 0.2f, 0.1f},
+    {"AttackBelow10msIsAppliedAs10ms", 0.004f, 0.2f, 0.1f, 0.01f, 0.2f, 0.1f},
+    {"DecayZeroIsAppliedAs10ms", 0.05f, 0.0f, 0.1f, 0.05f, 0.01f, 0.1f},
+    {"ReleaseZeroIsAppliedAsAnInstantRelease", 0.05f, 0.05f, 0.0f, 0.05f, 0.05f, 0.0f},
+    {"TimesAbove10msAreAppliedUnchanged", 0.03f, 0.04f, 0.005f, 0.03f, 0.04f, 0.005f},
+};
+
+class EnvelopeTimes : public ::testing::TestWithParam<EnvelopeCase>
+{
+  protected:
+    void SetUp() override { PowerUpWithAllStagesOff(); }
+};
+
+TEST_P(EnvelopeTimes, ReachTheAmplitudeEnvelope)
+{
+    const EnvelopeCase& c  = GetParam();
+    fxSettings.adsrAttack  = c.attack;
+    fxSettings.adsrDecay   = c.decay;
+    fxSettings.adsrSustain = 0.5f;
+    fxSettings.adsrRelease = c.release;
+    FXAdsrSet();
+    EXPECT_EQ(EnvelopeResponse(fxAdsr),
+              ReferenceEnvelope(c.applied_attack, c.applied_decay, 0.5f, c.applied_release));
+}
+
+TEST_P(EnvelopeTimes, ReachEachEnvelopeGenerator)
+{
+    const EnvelopeCase& c = GetParam();
+    for(uint8_t eg = 0; eg < 2; eg++)
+    {
+        fxSettings.egAttack[eg]  = c.attack;
+        fxSettings.egDecay[eg]   = c.decay;
+        fxSettings.egSustain[eg] = 0.25f;
+        fxSettings.egRelease[eg] = c.release;
+        FXEGSet(eg);
+        EXPECT_EQ(EnvelopeResponse(egAdsr[eg]),
+                  ReferenceEnvelope(c.applied_attack, c.applied_decay, 0.25f, c.applied_release))
+            << "envelope generator " << (int)eg;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnvelopeTimes, ::testing::ValuesIn(kEnvelopeCases),
+                         [](const ::testing::TestParamInfo<EnvelopeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The sample written at frame 0 comes back `distance` frames later.
+size_t ImpulseDistance(daisysp::DelayLine<float, 96000>& line)
+{
+    for(size_t n = 0; n <= 96001; n++)
+    {
+        const float r = line.Read();
+        line.Write(n == 0 ? 1.0f : 0.0f);
+        if(r > 0.5f)
+            return n;
+    }
+    return 0;
+}
+
+struct DelayCase
+{
+    const char* name;
+    float       seconds;
+    size_t      distance;
+};
+
+// Named in test output by its name alone.
+void PrintTo(const DelayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const DelayCase kDelayCases[] = {
+    {"QuarterSecondIs12000Samples", 0.25f, 12000},
+    {"OneSecondIs48000Samples", 1.0f, 48000},
+    {"TwoPointOneSecondsIsLimitedTo95999Samples", 2.1f, 95999},
+    {"ZeroReadsTheOldestSampleAt96000", 0.0f, 96000},
+};
+
+class DelayTimes : public ::testing::TestWithParam<DelayCase>
+{
+};
+
+TEST_P(DelayTimes, ReachBothLines)
+{
+    PowerUpWithAllStagesOff();
+    fxSettings.delayDelayL = GetParam().seconds;
+    fxSettings.delayDelayR = GetParam().seconds;
+    FXDelaySet();
+    EXPECT_EQ(ImpulseDistance(fxDelayL), GetParam().distance);
+    EXPECT_EQ(ImpulseDistance(fxDelayR), GetParam().distance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DelayTimes, ::testing::ValuesIn(kDelayCases),
+                         [](const ::testing::TestParamInfo<DelayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+std::vector<float> Samples(daisysp::Oscillator& osc, int count)
+{
+    std::vector<float> out;
+    for(int n = 0; n < count; n++)
+        out.push_back(osc.Process());
+    return out;
+}
+
+std::vector<float> ReferenceOscillator(uint8_t waveform, float amp, float hz, int count)
+{
+    daisysp::Oscillator reference;
+    reference.Init(kSampleRate);
+    reference.SetWaveform(waveform);
+    reference.SetAmp(amp);
+    reference.SetFreq(hz);
+    return Samples(reference, count);
+}
+
+TEST(WaveformNumbers, NineMakesAnLfoASine)
+{
+    PowerUpWithAllStagesOff();
+    fxSettings.lfoWaveform[1] = 9;
+    fxSettings.lfoFreq[1]     = 300.0f;
+    fxSettings.lfoAmp[1]      = 0.75f;
+    FXLFOSet(1);
+    const std::vector<float> sine = ReferenceOscillator(0, 0.75f, 300.0f, 480);
+    EXPECT_EQ(Samples(lfoOsc[1], 480), sine);
+    // The comparison can tell waveforms apart.
+    EXPECT_NE(ReferenceOscillator(1, 0.75f, 300.0f, 480), sine);
+}
+
+TEST(WaveformNumbers, EightAndAboveMakeBothOscillatorsSines)
+{
+    PowerUpWithAllStagesOff();
+    fxSettings.oscWaveform  = 8;
+    fxSettings.oscWaveform2 = 255;
+    fxSettings.oscFreq      = 500.0f;
+    fxSettings.oscDetune2   = 100.0f;
+    FXOscSet();
+    EXPECT_EQ(Samples(fxOsc, 480), ReferenceOscillator(0, 0.2f, 500.0f, 480));
+    EXPECT_EQ(Samples(fxOsc2, 480), ReferenceOscillator(0, 0.2f, 600.0f, 480));
+}
+
+// A slicer with the limits of a reference, run from the same random sequence, plays
+// the same samples. Long enough to cover the first slice (drawn under the limit
+// Init sets) and the second (drawn under the record's limit).
+Slicer<480000> referenceSlicer;
+
+std::vector<float> FreeRunningSlicer(Slicer<480000>& slicer, int frames)
+{
+    const FrameSource  noise = Noise();
+    std::vector<float> out;
+    out.reserve(frames);
+    for(int n = 0; n < frames; n++)
+    {
+        float left, right;
+        noise(n, left, right);
+        out.push_back(slicer.Process(left));
+    }
+    return out;
+}
+
+std::vector<float> ReferenceSlicer(size_t record_max, int frames)
+{
+    srand(11);
+    referenceSlicer.Init(kSampleRate);
+    referenceSlicer.SetRecordMax(record_max);
+    referenceSlicer.SetPlaybackMax(1);
+    referenceSlicer.SetTrigMode(false);
+    return FreeRunningSlicer(referenceSlicer, frames);
+}
+
+TEST(SlicerLimits, ARecordLimitOfAMillionIsLimitedTo480000Samples)
+{
+    const int frames = 1200000;
+    PowerUpWithAllStagesOff();
+    fxSettings.slicer_record_samples_max = 1000000;
+    fxSettings.slicer_playback_rep_max   = 1;
+    srand(11);
+    fxSlicer.Init(kSampleRate);
+    FXSlicerSet();
+    const std::vector<float> engine = FreeRunningSlicer(fxSlicer, frames);
+    EXPECT_TRUE(engine == ReferenceSlicer(480000, frames));
+    // The run is long enough to tell the limit from the one Init sets.
+    EXPECT_FALSE(engine == ReferenceSlicer(48000, frames));
+}
+} // namespace
