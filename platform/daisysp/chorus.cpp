@@ -13,7 +13,7 @@ constexpr float kMinDelaySamples = 1.0f;
 // Feedback below this is flushed to zero, so a dying tail never turns denormal.
 constexpr float kFlushLevel = 1e-15f;
 constexpr double kPhaseSteps = 4294967296.0;
-constexpr float kInvPhaseSteps = 1.0f / 4294967296.0f;
+constexpr float kInvQuarterPhaseSteps = 4.0f / 4294967296.0f;
 // Odd fifth-order fit of sin(pi/2 x) on [-1, 1], worst error 7e-5: plenty for an LFO.
 constexpr float kSin1 = 1.5703201f;
 constexpr float kSin3 = -0.6421132f;
@@ -43,47 +43,79 @@ void Chorus::Init(float sample_rate) {
   SetLfoFreq(0.3f);
   SetFeedback(0.0f);
   SetPan(0.0f, 1.0f);
+  // The first segment starts and ends at the base delay.
+  for (Voice& voice : voices_) {
+    voice.delay = voice.base_delay;
+    voice.delay_target = voice.base_delay;
+    voice.delay_step = 0.0f;
+  }
+  lfo_countdown_ = 0;
 }
 
-float Chorus::ProcessVoice(Voice& voice, float in) {
+inline float Chorus::ProcessVoice(Voice& voice, float in) {
   float feed = in + voice.feedback * voice.last_tap;
   if (std::fabs(feed) < kFlushLevel) feed = 0.0f;
   voice.line[write_] = feed;
+  if (write_ < kMirror) voice.line[kLineSize + write_] = feed;
 
-  // Phase to a triangle from -1 to 1, shaped into a sine.
-  const float phase = static_cast<float>(voice.lfo_phase) * kInvPhaseSteps;
-  voice.lfo_phase += voice.lfo_increment;
-  const float tri = 1.0f - 4.0f * std::fabs(phase - 0.5f);
-  const float tri2 = tri * tri;
-  const float lfo = tri * (kSin1 + tri2 * (kSin3 + tri2 * kSin5));
-
-  float delay = voice.base_delay + voice.sweep * lfo;
-  if (delay < kMinDelaySamples) delay = kMinDelaySamples;
-  const size_t whole = static_cast<size_t>(delay);
-  const float frac = delay - static_cast<float>(whole);
-  // Distance 0 is the sample just written; interpolate between distances whole and
-  // whole + 1 with a four-point Hermite, which keeps the swept highs cleaner than a
+  // The LFO moves the delay along straight segments between its updates.
+  const float delay = voice.delay;
+  voice.delay += voice.delay_step;
+  const int32_t whole = static_cast<int32_t>(delay);
+  const float t = delay - static_cast<float>(whole);
+  // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
+  // distances whole + 2 down to whole - 1, contiguous thanks to the mirrored start.
+  const float* x = voice.line + ((write_ - static_cast<uint32_t>(whole) - 2) & kLineMask);
+  const float older = x[0];
+  const float x1 = x[1];
+  const float x0 = x[2];
+  const float newer = x[3];
+  // Four-point Hermite from x0 towards x1: it keeps the swept highs cleaner than a
   // straight line would.
-  const size_t at = write_ - whole;
-  const float newer = voice.line[(at + 1) & kLineMask];
-  const float x0 = voice.line[at & kLineMask];
-  const float x1 = voice.line[(at - 1) & kLineMask];
-  const float older = voice.line[(at - 2) & kLineMask];
-  const float c1 = 0.5f * (x1 - newer);
-  const float c2 = newer - 2.5f * x0 + 2.0f * x1 - 0.5f * older;
-  const float c3 = 0.5f * (older - newer) + 1.5f * (x0 - x1);
-  const float tap = x0 + frac * (c1 + frac * (c2 + frac * c3));
+  const float c = 0.5f * (x1 - newer);
+  const float v = x0 - x1;
+  const float w = c + v;
+  const float a = w + v + 0.5f * (older - x0);
+  const float b = w + a;
+  const float tap = ((a * t - b) * t + c) * t + x0;
   voice.last_tap = tap;
   return tap;
 }
 
+void Chorus::AdvanceLfo(Voice& voice) {
+  voice.lfo_phase += voice.lfo_increment * kLfoInterval;
+  // The phase folded into a triangle from -1 to 1, shaped into a sine.
+  const float phase = static_cast<float>(voice.lfo_phase) * kInvQuarterPhaseSteps;
+  const float tri = 1.0f - std::fabs(phase - 2.0f);
+  const float tri2 = tri * tri;
+  const float lfo = tri * (kSin1 + tri2 * (kSin3 + tri2 * kSin5));
+  // Starting from the last target exactly keeps rounding from piling up; both ends are
+  // one sample or more (the setters see to that), so every point between them is too.
+  voice.delay = voice.delay_target;
+  voice.delay_target = voice.base_delay + voice.sweep * lfo;
+  voice.delay_step = (voice.delay_target - voice.delay) * (1.0f / kLfoInterval);
+}
+
 float Chorus::Process(float in) {
+  if (lfo_countdown_ == 0) {
+    AdvanceLfo(voices_[0]);
+    AdvanceLfo(voices_[1]);
+    lfo_countdown_ = kLfoInterval;
+  }
+  --lfo_countdown_;
   const float a = ProcessVoice(voices_[0], in);
   const float b = ProcessVoice(voices_[1], in);
   write_ = (write_ + 1) & kLineMask;
   left_ = voices_[0].gain_left * a + voices_[1].gain_left * b;
   right_ = voices_[0].gain_right * a + voices_[1].gain_right * b;
   return left_;
+}
+
+void Chorus::UpdateSweep(Voice& voice) {
+  // At the shortest delays the deepest sweep would reach past the write; stop it short.
+  const float reach = voice.base_delay * voice.depth;
+  const float room = voice.base_delay - kMinDelaySamples;
+  voice.sweep = reach < room ? reach : (room > 0.0f ? room : 0.0f);
 }
 
 void Chorus::SetPan(float panl, float panr) {
@@ -99,7 +131,7 @@ void Chorus::SetPan(float pan) { SetPan(pan, pan); }
 void Chorus::SetLfoDepth(float depthl, float depthr) {
   voices_[0].depth = Clamp(depthl, 0.0f, kMaxDepth);
   voices_[1].depth = Clamp(depthr, 0.0f, kMaxDepth);
-  for (Voice& voice : voices_) voice.sweep = voice.base_delay * voice.depth;
+  for (Voice& voice : voices_) UpdateSweep(voice);
 }
 
 void Chorus::SetLfoDepth(float depth) { SetLfoDepth(depth, depth); }
@@ -117,8 +149,9 @@ void Chorus::SetDelay(float delayl, float delayr) {
   const float values[2] = {Clamp(delayl, 0.0f, 1.0f), Clamp(delayr, 0.0f, 1.0f)};
   for (int i = 0; i < 2; ++i) {
     const float ms = kMinDelayMs + kDelayRangeMs * values[i];
-    voices_[i].base_delay = ms * 0.001f * sample_rate_;
-    voices_[i].sweep = voices_[i].base_delay * voices_[i].depth;
+    const float samples = ms * 0.001f * sample_rate_;
+    voices_[i].base_delay = samples > kMinDelaySamples ? samples : kMinDelaySamples;
+    UpdateSweep(voices_[i]);
   }
 }
 

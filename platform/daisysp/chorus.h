@@ -48,25 +48,39 @@ class Chorus {
   // A power of two (cheap wrapping) above the longest swept delay at the highest rate:
   // 8 ms x (1 + 0.93) at 96 kHz is 1483 samples, plus the interpolator's neighbours.
   static constexpr size_t kLineSize = 2048;
-  static constexpr size_t kLineMask = kLineSize - 1;
+  static constexpr uint32_t kLineMask = kLineSize - 1;
+  // Each line repeats its first samples past its end, so the interpolator's four
+  // neighbours are always contiguous.
+  static constexpr uint32_t kMirror = 3;
 
   struct Voice {
-    float line[kLineSize];
+    float line[kLineSize + kMirror];
     uint32_t lfo_phase;
     uint32_t lfo_increment;
     float base_delay;  // samples
     float depth;
     float sweep;  // base_delay x depth: the LFO's reach in samples
+    float delay;  // read distance of this sample
+    float delay_step;
+    float delay_target;  // where the current segment ends
     float feedback;
     float gain_left;
     float gain_right;
     float last_tap;
   };
 
-  float ProcessVoice(Voice& voice, float in);
+  // The LFO is evaluated every kLfoInterval samples and the delay ramps linearly in
+  // between: the pitch then changes in steps far too small to hear (below -80 dB at 20
+  // Hz), and the expensive part of the sweep runs at a sixteenth of the rate.
+  static constexpr uint32_t kLfoInterval = 16;
+
+  [[gnu::always_inline]] inline float ProcessVoice(Voice& voice, float in);
+  static void AdvanceLfo(Voice& voice);
+  static void UpdateSweep(Voice& voice);
 
   Voice voices_[2];
-  size_t write_;
+  uint32_t write_;
+  uint32_t lfo_countdown_;
   float sample_rate_;
   float left_;
   float right_;

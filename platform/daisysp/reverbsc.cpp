@@ -64,7 +64,7 @@ int ReverbSc::Init(float sample_rate) {
     line.filter_state = 0.0f;
     start += line.length + kMirror;
 
-    base_delay_[i] = kBaseDelay[i] * sample_rate_ / kTableRate;
+    line.base_delay = kBaseDelay[i] * sample_rate_ / kTableRate;
     depth_[i] = kDepthMs[i] * 0.001f * sample_rate_;
     segment_length_[i] = static_cast<int32_t>(std::lround(sample_rate_ / kRateHz[i]));
     inv_segment_length_[i] = 1.0f / static_cast<float>(segment_length_[i]);
@@ -72,6 +72,9 @@ int ReverbSc::Init(float sample_rate) {
     line.delay_offset = static_cast<float>(seed_[i]) / 32768.0f * depth_[i];
     StartSegment(i);
   }
+  event_span_ = 0;
+  EndSegments();
+  junction_ = 0.0f;
   for (float& sample : buffer_) sample = 0.0f;
   feedback_ = 0.97f;
   lp_freq_ = 10000.0f;
@@ -86,50 +89,67 @@ void ReverbSc::StartSegment(int i) {
   lines_[i].segment_left = segment_length_[i];
 }
 
-int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* out2) {
-  float junction = 0.0f;
-  for (const Line& line : lines_) junction += line.filter_state;
-  junction *= kJunctionGain;
-
-  float sums[2] = {0.0f, 0.0f};
+void ReverbSc::EndSegments() {
+  int32_t next = segment_length_[0];
   for (int i = 0; i < kNumLines; ++i) {
     Line& line = lines_[i];
-    float* const samples = buffer_ + line.start;
-    const float in = (i & 1) ? in2 : in1;
-    const float feed = in + junction - line.filter_state;
-    samples[line.write] = feed;
-    if (line.write < kMirror) samples[line.length + line.write] = feed;
-
-    // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
-    // distances whole + 2 down to whole - 1; frac runs from distance whole towards
-    // whole + 1.
-    const float delay = base_delay_[i] + line.delay_offset;
-    const int32_t whole = static_cast<int32_t>(delay);
-    const float frac = delay - static_cast<float>(whole);
-    int32_t oldest = static_cast<int32_t>(line.write) - whole - 2;
-    if (oldest < 0) oldest += static_cast<int32_t>(line.length);
-    const float* const x = samples + oldest;
-
-    // Third-order Lagrange weights for nodes at distances whole - 1 .. whole + 2.
-    const float fp1 = frac + 1.0f;
-    const float fm1 = frac - 1.0f;
-    const float fm2 = frac - 2.0f;
-    const float a = frac * fm1;
-    const float b = fp1 * fm2;
-    const float read = x[0] * (a * fp1 * (1.0f / 6.0f)) + x[1] * (b * frac * -0.5f) +
-                       x[2] * (b * fm1 * 0.5f) + x[3] * (a * fm2 * (-1.0f / 6.0f));
-
-    float state = pole_ * line.filter_state + gain_ * read;
-    if (std::fabs(state) < kFlushLevel) state = 0.0f;
-    line.filter_state = state;
-    sums[i & 1] += state;
-
-    if (++line.write == line.length) line.write = 0;
-    line.delay_offset += line.delay_step;
-    if (--line.segment_left == 0) StartSegment(i);
+    line.segment_left -= event_span_;
+    if (line.segment_left <= 0) StartSegment(i);
+    if (line.segment_left < next) next = line.segment_left;
   }
-  *out1 = kOutputGain * sums[0];
-  *out2 = kOutputGain * sums[1];
+  until_event_ = next;
+  event_span_ = next;
+}
+
+inline float ReverbSc::ProcessLine(Line& line, float in) {
+  float* const samples = buffer_ + line.start;
+  const uint32_t write = line.write;
+  const float feed = in - line.filter_state;
+  samples[write] = feed;
+  if (write < kMirror) samples[line.length + write] = feed;
+
+  // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
+  // distances whole + 2 down to whole - 1; frac runs from distance whole towards
+  // whole + 1.
+  const float delay = line.base_delay + line.delay_offset;
+  line.delay_offset += line.delay_step;
+  const int32_t whole = static_cast<int32_t>(delay);
+  const float frac = delay - static_cast<float>(whole);
+  int32_t oldest = static_cast<int32_t>(write) - whole - 2;
+  if (oldest < 0) oldest += static_cast<int32_t>(line.length);
+  const float* const x = samples + oldest;
+  const float newer = x[3];
+  const float y0 = x[2];
+  const float y1 = x[1];
+  const float older = x[0];
+
+  // The cubic through the four neighbours (third-order Lagrange) in Horner form.
+  const float c2 = 0.5f * (newer + y1) - y0;
+  const float c3 = (1.0f / 6.0f) * (older - newer) + 0.5f * (y0 - y1);
+  const float c1 = y1 - y0 - c2 - c3;
+  const float read = ((c3 * frac + c2) * frac + c1) * frac + y0;
+
+  float state = pole_ * line.filter_state + gain_ * read;
+  if (std::fabs(state) < kFlushLevel) state = 0.0f;
+  line.filter_state = state;
+  line.write = write + 1 == line.length ? 0 : write + 1;
+  return state;
+}
+
+int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* out2) {
+  // Even lines take the left input and feed the left output, odd lines the right.
+  const float left_in = in1 + junction_;
+  const float right_in = in2 + junction_;
+  float left = 0.0f;
+  float right = 0.0f;
+  for (int i = 0; i < kNumLines; i += 2) {
+    left += ProcessLine(lines_[i], left_in);
+    right += ProcessLine(lines_[i + 1], right_in);
+  }
+  if (--until_event_ == 0) EndSegments();
+  junction_ = kJunctionGain * (left + right);
+  *out1 = kOutputGain * left;
+  *out2 = kOutputGain * right;
   return 0;
 }
 

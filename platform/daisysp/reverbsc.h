@@ -41,16 +41,21 @@ class ReverbSc {
     uint32_t start;       // offset of the line's storage in buffer_
     uint32_t length;      // ring length; buffer_ holds three more copies of its start
     uint32_t write;
+    float base_delay;     // samples
     float delay_offset;   // read distance in samples, relative to the base delay
     float delay_step;     // per-sample change of the delay during this segment
-    int32_t segment_left;
     float filter_state;
+    int32_t segment_left;  // as of the last segment event
   };
 
   // Storage for every line at kMaxSampleRate; reverbsc.cpp checks it against the tables.
   static constexpr size_t kBufferSize = 26732;
 
+  [[gnu::always_inline]] inline float ProcessLine(Line& line, float in);
   void StartSegment(int line);
+  // Restarts the segments that have ended. The lines' segments end at different times;
+  // one countdown to the nearest end keeps the per-sample cost to a decrement.
+  void EndSegments();
   void UpdateFilterGains();
 
   Line lines_[kNumLines];
@@ -58,8 +63,11 @@ class ReverbSc {
   int32_t seed_[kNumLines];
   int32_t segment_length_[kNumLines];
   float inv_segment_length_[kNumLines];
-  float base_delay_[kNumLines];
   float depth_[kNumLines];
+  // The scattering junction's pressure for the next sample, from this sample's states.
+  float junction_;
+  int32_t until_event_;
+  int32_t event_span_;  // length of the countdown now running
   float sample_rate_;
   float feedback_;
   float lp_freq_;
