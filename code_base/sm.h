@@ -4,7 +4,10 @@
 
 #include <stdint.h>
 
-// Types of step rule, as numbered in the settings: NOI, CRA, INT, CHA, SEQ.
+// Step rules by type: 0 NOI a random value, 1 CRA a random up-and-down walk, 2 INT
+// a random switch between 0 and the amplitude, 3 CHA a random value by chance, 4 SEQ
+// the next stored sequence value; other types hold. Modulator n reads row n of the
+// sequence and sync settings and keeps its sync latch in modSources.smSync[n].
 class SM
 {
   public:
