@@ -1,0 +1,50 @@
+// The codec's input during a render: an audio file converted to 48 kHz stereo, or a
+// built-in signal computed from the frame number, so any block is the same whenever
+// it is asked for.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace huxsim
+{
+class AudioInput
+{
+  public:
+    // Silence.
+    AudioInput() = default;
+    // "silence", "sine[:HZ[:LEVEL]]", "noise[:LEVEL]" (white) or "impulse[:LEVEL]"
+    // (one sample each second, the first at 0.5 s); levels are linear, 1 = full scale.
+    static AudioInput FromSignal(const std::string& spec);
+    // Any file libsndfile reads, mono or stereo (more channels: the first two), at
+    // any rate; a conversion to 48 kHz is noted on `notes`.
+    static AudioInput FromFile(const std::string& path, std::ostream& notes);
+
+    // `frames` interleaved stereo frames from frame `first_frame` on (0 = power-on).
+    void Fill(float* interleaved, size_t frames, uint64_t first_frame) const;
+    // The length of a file input at 48 kHz; none for a signal.
+    std::optional<uint64_t> LengthFrames() const;
+
+  private:
+    enum class Kind
+    {
+        Silence,
+        Sine,
+        Noise,
+        Impulse,
+        File,
+    };
+
+    float Sample(uint64_t frame, int channel) const;
+
+    Kind               kind_      = Kind::Silence;
+    double             frequency_ = 0.0;
+    double             level_     = 0.0;
+    std::vector<float> samples_; // a file's frames, interleaved stereo at 48 kHz
+};
+} // namespace huxsim

@@ -1,0 +1,37 @@
+// Formatting the display history.
+#include "display_transcript.h"
+
+#include <stdio.h>
+
+namespace huxsim
+{
+namespace
+{
+// The controller's character set beyond ASCII is not what a terminal shows.
+std::string Visible(const std::string& row)
+{
+    std::string shown = row;
+    for(char& c : shown)
+        if(c < 0x20 || c > 0x7E)
+            c = '?';
+    return shown;
+}
+} // namespace
+
+std::string DisplayTranscript(const std::vector<host::DisplayFrame>& frames)
+{
+    std::string text;
+    char        time[32];
+    for(const host::DisplayFrame& frame : frames)
+    {
+        snprintf(time, sizeof time, "%8.3f s  ", static_cast<double>(frame.frame) / 48000.0);
+        std::string cursor = "cursor hidden";
+        if(frame.cursor_on)
+            cursor = "cursor " + std::to_string(frame.cursor_row) + "," + std::to_string(frame.cursor_col)
+                     + (frame.cursor_blink ? " blinking" : "");
+        text += time + ("|" + Visible(frame.row[0]) + "|  " + cursor + "\n");
+        text += std::string(12, ' ') + "|" + Visible(frame.row[1]) + "|\n";
+    }
+    return text;
+}
+} // namespace huxsim

@@ -1,0 +1,23 @@
+// huxsim: the main firmware, unchanged, on the simulated board.
+#include "cli_main.h"
+#include "patch_mode.h"
+#include "render_mode.h"
+
+// The firmware's main, renamed when the firmware library is built.
+int firmware_main();
+
+int main(int argc, char** argv)
+{
+    CLI::App app("Runs the HuxFX firmware on a simulated Daisy Seed board.", "huxsim");
+    app.require_subcommand(1);
+    app.footer("Examples:\n"
+               "  huxsim render --demo-midi --script sim/demo/demo.press -o demo.wav --transcript -\n"
+               "  huxsim render -i in.wav --script filter.press -o out.wav\n"
+               "  huxsim patch dump ~/.local/share/huxsim/flash.bin > patch.json\n"
+               "  huxsim patch build patch.json -o patch.img");
+    huxsim::RenderMode render(app, huxsim::FirmwareImage::Main);
+    huxsim::PatchMode  patch(app);
+    return huxsim::RunCommandLine(app, argc, argv, [&] {
+        return render.Selected() ? render.Run(firmware_main) : patch.Run();
+    });
+}

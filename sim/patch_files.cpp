@@ -1,0 +1,89 @@
+// Reading patches and images from files.
+#include "patch_files.h"
+
+#include <ctype.h>
+#include <string.h>
+
+#include "file_io.h"
+#include "sim_error.h"
+
+namespace huxsim
+{
+namespace
+{
+bool LooksLikeJson(const std::vector<uint8_t>& bytes)
+{
+    for(uint8_t byte : bytes)
+        if(!isspace(byte))
+            return byte == '{';
+    return false;
+}
+
+SettingsImage PatchFromText(const std::string& path, const std::string& text)
+{
+    nlohmann::json patch;
+    try
+    {
+        patch = nlohmann::json::parse(text);
+    }
+    catch(const nlohmann::json::parse_error& error)
+    {
+        throw SimError(path + ": not valid JSON: " + error.what());
+    }
+    try
+    {
+        return PatchToImage(patch);
+    }
+    catch(const PatchError& error)
+    {
+        throw SimError(path + ": " + error.what());
+    }
+}
+
+SettingsImage ImageFromBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    if(bytes.size() < kRecordSize)
+        throw SimError(path + ": too short for a settings image (" + std::to_string(bytes.size())
+                       + " bytes, the record has " + std::to_string(kRecordSize) + ")");
+    SettingsImage image;
+    memcpy(image.data(), bytes.data(), kRecordSize);
+    return image;
+}
+} // namespace
+
+SettingsImage LoadPatchFile(const std::string& path)
+{
+    return PatchFromText(path, ReadFileText(path));
+}
+
+SettingsImage LoadImageFile(const std::string& path)
+{
+    return ImageFromBytes(path, ReadFileBytes(path));
+}
+
+SettingsImage LoadPatchOrImage(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    if(LooksLikeJson(bytes))
+        return PatchFromText(path, std::string(bytes.begin(), bytes.end()));
+    return ImageFromBytes(path, bytes);
+}
+
+std::string PatchText(const SettingsImage& image, const std::string& source_name)
+{
+    if(image[0] == 0xFF)
+        throw SimError(source_name + ": holds no saved settings (first byte 0xff: erased flash)");
+    if(image[0] != kSettingsVersion)
+        throw SimError(source_name + ": holds no saved settings of version "
+                       + std::to_string(kSettingsVersion) + " (its first byte is "
+                       + std::to_string(image[0]) + ")");
+    try
+    {
+        return ImageToPatch(image).dump(2) + "\n";
+    }
+    catch(const PatchError& error)
+    {
+        throw SimError(source_name + ": " + error.what());
+    }
+}
+} // namespace huxsim

@@ -1,0 +1,35 @@
+// `huxsim patch`: settings as files people can read and keep in version control.
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace huxsim
+{
+class PatchMode
+{
+  public:
+    // Adds the `patch` command with `dump`, `build` and `diff` to `app`.
+    explicit PatchMode(CLI::App& app);
+    bool Selected() const;
+    // Runs the chosen sub-command; returns the exit status.
+    int Run() const;
+
+  private:
+    int Dump() const;
+    int Build() const;
+    int Diff() const;
+
+    CLI::App*   patch_;
+    CLI::App*   dump_;
+    CLI::App*   build_;
+    CLI::App*   diff_;
+    std::string dump_input_;
+    std::string dump_output_ = "-";
+    std::string build_input_;
+    std::string build_output_;
+    std::string diff_a_;
+    std::string diff_b_;
+};
+} // namespace huxsim

@@ -1,0 +1,346 @@
+// The render: inputs into the world, the firmware run, the outputs out of it.
+#include "render_job.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "audio_input.h"
+#include "control_inputs.h"
+#include "cv_outputs.h"
+#include "demo_phrase.h"
+#include "display_transcript.h"
+#include "file_io.h"
+#include "flash_location.h"
+#include "host/audio.h"
+#include "host/clock.h"
+#include "host/display.h"
+#include "host/midi_uart.h"
+#include "host/qspi_flash.h"
+#include "host/world.h"
+#include "patch_files.h"
+#include "press_script.h"
+#include "progress_bar.h"
+#include "render_summary.h"
+#include "sim_error.h"
+#include "smf_reader.h"
+
+namespace huxsim
+{
+namespace
+{
+// The firmware's control loop runs from 0.1 s after power-on; scripts start a little
+// later so that their first press is seen.
+constexpr double kScriptStartSeconds = 0.2;
+constexpr double kDefaultStopSeconds = 10.0;
+constexpr double kProgressEverySeconds = 0.05;
+
+// How a person loads the saved settings from power-on: the "U" cell opens the system
+// page, Right twice selects its "L" item, Up loads. Left four times leaves the page
+// and selects the first cell again, so a script goes on from the power-on state.
+constexpr const char* kLoadSavedSettingsPresses = "Right\nSelect\nRight 2\nUp\nLeft 4\n";
+
+struct RenderInputs
+{
+    AudioInput                    audio;
+    std::vector<TimedMidiMessage> midi;
+    std::vector<ControlInput>     controls;
+    PressScript                   presses;
+    std::optional<SettingsImage>  patch;
+    double                        stop_seconds = kDefaultStopSeconds;
+};
+
+uint64_t FrameAt(double seconds)
+{
+    return static_cast<uint64_t>(llround(seconds * host::kSampleRate));
+}
+
+std::vector<TimedMidiMessage> LoadMidi(const RenderOptions& options)
+{
+    if(options.demo_midi)
+        return ReadStandardMidiFile(DemoPhraseFile());
+    if(options.midi_path.empty())
+        return {};
+    try
+    {
+        return ReadStandardMidiFile(ReadFileBytes(options.midi_path));
+    }
+    catch(const SmfError& error)
+    {
+        throw SimError(options.midi_path + ": " + error.what());
+    }
+}
+
+PressScript ParseScriptFile(const std::string& path, double start_seconds)
+{
+    try
+    {
+        return ParsePressScript(ReadFileText(path), start_seconds);
+    }
+    catch(const ScriptError& error)
+    {
+        throw SimError(path + ": " + error.what());
+    }
+}
+
+PressScript LoadPresses(const RenderOptions& options)
+{
+    PressScript presses{{}, kScriptStartSeconds};
+    if(!options.patch_path.empty())
+        presses = ParsePressScript(kLoadSavedSettingsPresses, kScriptStartSeconds);
+    if(options.script_path.empty())
+        return presses;
+    PressScript script = ParseScriptFile(options.script_path, presses.end_seconds);
+    presses.presses.insert(presses.presses.end(), script.presses.begin(), script.presses.end());
+    presses.end_seconds = script.end_seconds;
+    return presses;
+}
+
+RenderInputs LoadInputs(const RenderOptions& options)
+{
+    RenderInputs inputs;
+    inputs.audio = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
+                                              : AudioInput::FromFile(options.input_path, std::cerr);
+    inputs.midi = LoadMidi(options);
+    for(const std::string& assignment : options.controls)
+        inputs.controls.push_back(ParseControlConstant(assignment));
+    for(const std::string& assignment : options.control_curves)
+        inputs.controls.push_back(LoadControlCurve(assignment));
+    inputs.presses = LoadPresses(options);
+    if(!options.patch_path.empty())
+        inputs.patch = LoadPatchFile(options.patch_path);
+
+    const std::optional<uint64_t> input_frames = inputs.audio.LengthFrames();
+    if(options.stop_at_seconds)
+        inputs.stop_seconds = *options.stop_at_seconds;
+    else if(input_frames && *input_frames > 0)
+        inputs.stop_seconds = static_cast<double>(*input_frames) / host::kSampleRate;
+    return inputs;
+}
+
+void NoteWhatLiesBeyondTheEnd(const RenderInputs& inputs, const RenderOptions& options)
+{
+    if(!inputs.presses.presses.empty() && inputs.presses.presses.back().from_seconds >= inputs.stop_seconds)
+        std::cerr << "note: the press script runs to " << inputs.presses.end_seconds
+                  << " s, past the end of the render at " << inputs.stop_seconds
+                  << " s (--stop-at)\n";
+    if(!inputs.midi.empty()
+       && options.midi_start_seconds + inputs.midi.back().seconds >= inputs.stop_seconds)
+        std::cerr << "note: the MIDI input runs to "
+                  << options.midi_start_seconds + inputs.midi.back().seconds
+                  << " s, past the end of the render at " << inputs.stop_seconds << " s (--stop-at)\n";
+}
+
+void SetUpFlash(const RenderOptions& options, const RenderInputs& inputs)
+{
+    host::QspiFlash& flash = host::QspiFlash::Get();
+    if(options.image == FirmwareImage::BenchTest || options.fresh_flash)
+        flash.EraseAll();
+    else
+    {
+        std::string path = options.flash_path;
+        if(path.empty())
+        {
+            path = DefaultFlashPath();
+            CreateParentDirectories(path);
+        }
+        std::string error;
+        if(!flash.AttachFile(path, &error))
+            throw SimError(path + ": cannot use as the flash file (" + error + ")");
+    }
+    if(inputs.patch)
+        flash.Load(0, std::vector<uint8_t>(inputs.patch->begin(), inputs.patch->end()));
+}
+
+// MIDI goes out as a sequencer would send it: each message whole, one after the
+// other on the 31250-baud line, so messages that fall together queue up.
+void SendMidi(const std::vector<TimedMidiMessage>& midi, double start_seconds)
+{
+    double line_free = 0.0;
+    for(const TimedMidiMessage& message : midi)
+    {
+        const double at = std::max(start_seconds + message.seconds, line_free);
+        host::World::Get().SendMidi(FrameAt(at), message.bytes);
+        line_free = at + message.bytes.size() * host::MidiUart::kByteSeconds;
+    }
+}
+
+void SetControls(const std::vector<ControlInput>& controls)
+{
+    for(const ControlInput& control : controls)
+    {
+        if(control.points.size() == 1 && control.points[0].seconds == 0.0)
+        {
+            host::World::Get().SetControlInput(control.index, control.points[0].fraction);
+            continue;
+        }
+        std::vector<host::CurvePoint> points;
+        for(const ControlPoint& point : control.points)
+            points.push_back({FrameAt(point.seconds), point.fraction});
+        host::World::Get().SetControlCurve(control.index, std::move(points));
+    }
+}
+
+host::PanelButton PanelButtonOf(ScriptButton button)
+{
+    switch(button)
+    {
+        case ScriptButton::Up: return host::PanelButton::Up;
+        case ScriptButton::Down: return host::PanelButton::Down;
+        case ScriptButton::Left: return host::PanelButton::Left;
+        case ScriptButton::Right: return host::PanelButton::Right;
+        case ScriptButton::Select: return host::PanelButton::Select;
+        case ScriptButton::Upload: break;
+    }
+    return host::PanelButton::None;
+}
+
+void SchedulePresses(const PressScript& script)
+{
+    host::World& world = host::World::Get();
+    for(const ScriptPress& press : script.presses)
+    {
+        const uint64_t from  = FrameAt(press.from_seconds);
+        const uint64_t until = FrameAt(press.until_seconds);
+        if(press.button != ScriptButton::Upload)
+        {
+            world.PressButton(PanelButtonOf(press.button), from, until);
+            continue;
+        }
+        world.At(from, [] { host::World::Get().HoldUploadButton(true); });
+        world.At(until, [] { host::World::Get().HoldUploadButton(false); });
+    }
+}
+
+void ScheduleProgress(ProgressBar& bar, double at_seconds)
+{
+    host::World::Get().At(FrameAt(at_seconds), [&bar, at_seconds] {
+        bar.Update(at_seconds);
+        ScheduleProgress(bar, at_seconds + kProgressEverySeconds);
+    });
+}
+
+// The stereo output: blocks as the codec sends them, silence where the interrupt
+// did not run (before audio starts), measured on the way.
+class AudioOutput
+{
+  public:
+    explicit AudioOutput(const RenderOptions& options) : wav_(options.output_path, 2, options.output_format) {}
+
+    void Block(const float* interleaved, size_t frames, uint64_t first_frame)
+    {
+        SilenceUntil(first_frame);
+        wav_.Write(interleaved, frames);
+        meter_.Add(interleaved, frames);
+        written_ = first_frame + frames;
+    }
+
+    void SilenceUntil(uint64_t frame)
+    {
+        static const std::vector<float> kSilence(2 * 4800, 0.0f);
+        while(written_ < frame)
+        {
+            const uint64_t count = std::min<uint64_t>(frame - written_, kSilence.size() / 2);
+            wav_.Write(kSilence.data(), count);
+            written_ += count;
+        }
+    }
+
+    WavWriter&         Wav() { return wav_; }
+    const OutputMeter& Meter() const { return meter_; }
+
+  private:
+    WavWriter   wav_;
+    OutputMeter meter_;
+    uint64_t    written_ = 0;
+};
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+} // namespace
+
+int RunRender(const RenderOptions& options, int (*firmware_main)())
+{
+    const RenderInputs inputs = LoadInputs(options);
+    NoteWhatLiesBeyondTheEnd(inputs, options);
+    AudioOutput output(options);
+
+    SetUpFlash(options, inputs);
+    host::World& world = host::World::Get();
+    world.StopAtSeconds(inputs.stop_seconds);
+    host::Audio::Get().SetSource([&inputs](float* in, size_t frames, uint64_t first_frame) {
+        inputs.audio.Fill(in, frames, first_frame);
+    });
+    host::Audio::Get().SetSink([&output](const float* out, size_t frames, uint64_t first_frame) {
+        output.Block(out, frames, first_frame);
+    });
+    SendMidi(inputs.midi, options.midi_start_seconds);
+    SetControls(inputs.controls);
+    SchedulePresses(inputs.presses);
+    ProgressBar progress(inputs.stop_seconds);
+    if(!options.quiet && ProgressWanted(inputs.stop_seconds))
+        ScheduleProgress(progress, 0.0);
+
+    const auto           started = std::chrono::steady_clock::now();
+    const host::RunEnded ended   = host::RunFirmware(firmware_main);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
+    progress.Finish();
+    output.SilenceUntil(ended.frame);
+
+    std::vector<std::unique_ptr<PendingFile>> pending;
+    std::unique_ptr<WavWriter>                cv_wav;
+    if(!options.cv_out_path.empty())
+    {
+        const std::vector<OutputChange> changes = CollectOutputChanges();
+        if(EndsWith(options.cv_out_path, ".csv"))
+        {
+            pending.push_back(std::make_unique<PendingFile>(options.cv_out_path));
+            pending.back()->Write(OutputsCsv(changes));
+        }
+        else
+        {
+            cv_wav = std::make_unique<WavWriter>(options.cv_out_path, kOutputChannels, SampleFormat::Float32);
+            WriteOutputsWav(*cv_wav, changes, ended.frame);
+        }
+    }
+    const std::string transcript = DisplayTranscript(host::Display::Get().History());
+    if(!options.transcript_path.empty() && options.transcript_path != "-")
+    {
+        pending.push_back(std::make_unique<PendingFile>(options.transcript_path));
+        pending.back()->Write(transcript);
+    }
+    if(!options.flash_out_path.empty())
+    {
+        const std::vector<uint8_t> slot = host::QspiFlash::Get().Read(0, kRecordSize);
+        pending.push_back(std::make_unique<PendingFile>(options.flash_out_path));
+        pending.back()->Write(std::string(slot.begin(), slot.end()));
+    }
+
+    output.Wav().Commit();
+    if(cv_wav)
+        cv_wav->Commit();
+    for(const std::unique_ptr<PendingFile>& file : pending)
+        file->Commit();
+    if(options.transcript_path == "-")
+        std::cout << transcript << std::flush;
+
+    if(!options.quiet)
+    {
+        const host::Audio& audio  = host::Audio::Get();
+        const uint64_t     blocks = audio.Blocks();
+        const RunFigures   figures{static_cast<double>(ended.frame) / host::kSampleRate,
+                                 wall.count(),
+                                 blocks,
+                                 blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
+                                 audio.WorstBlockSeconds(),
+                                 ended.why};
+        std::cerr << RenderSummary(output.Meter(), figures);
+    }
+    return 0;
+}
+} // namespace huxsim
