@@ -9,18 +9,21 @@ class Svf {
   // Cutoff limit as a share of the sample rate: the double-sampled loop stays stable up
   // to it at every resonance.
   static constexpr float kMaxFreqRatio = 1.0f / 3.0f;
+  // Lowest cutoff: a filter at 0 Hz would freeze its state and hold a DC offset for ever.
+  static constexpr float kMinFreq = 1.0f;
 
   // Silent state, cutoff 1000 Hz, resonance 0, drive 0.
   void Init(float sample_rate);
 
-  // Cutoff in Hz, limited to 0 .. sample rate / 3 (NaN reads as 0). Costs one sinf, so
-  // it can follow a modulation every sample.
+  // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq). Costs
+  // an expm1f, a sinf and a square root, so it can follow a modulation every sample.
   void SetFreq(float freq);
-  // Resonance 0 (Q 0.5) to 1 (Q 50), limited to that range (NaN reads as 0).
+  // Resonance 0 (Q 0.5, no peak) to 1 (Q 50), limited to that range (NaN reads as 0).
   void SetRes(float res);
   // Cubic saturation of the band-pass state, 0 (linear) to 1, limited to that range.
   void SetDrive(float drive);
 
+  // Outputs are those of the second pass.
   void Process(float in) {
     // The saturation term is evaluated on a clipped copy of the state so that, however
     // large the state, it can only pull the state towards zero, never past it.
@@ -52,9 +55,11 @@ class Svf {
   float sample_rate_;
   float cutoff_;
   float res_;
-  float res_damp_;  // damping asked for by the resonance, before the stability limit
-  float freq_;      // loop coefficient of one pass
-  float damp_;      // 1 / Q, within the stability limit of freq_
+  float pi_over_rate_;
+  float half_damp_;    // half the damping 1 / Q of the analog response aimed at
+  float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
+  float freq_;         // loop coefficient of one pass
+  float damp_;         // damping coefficient of one pass
   float drive_;
   float drive_limit_;  // the state beyond which the saturation term stops growing
   float low_;
