@@ -20,8 +20,11 @@ float LadderReading(uint8_t aButton)
 
 void FrontPanel::SetUp()
 {
-    // What main does before the control loop starts: the sample rate, the engine's
-    // defaults, the six start-up writes, the display and the panel.
+    // What power-up and main do before the control loop starts: the records zeroed, the
+    // sample rate, the engine's defaults, the six start-up writes, the display and the
+    // panel. (Zeroing again keeps the cases apart when they share one process.)
+    memset(&fxSettings, 0, sizeof fxSettings);
+    memset(&modSources, 0, sizeof modSources);
     sysSampleRate = kSampleRate;
     SetupFX();
     fxSettings.settingsVersion = 3;

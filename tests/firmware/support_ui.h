@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <ostream>
 #include <string>
 
 #include "main.h"
@@ -127,6 +128,14 @@ class FrontPanelWith : public FrontPanel, public ::testing::WithParamInterface<C
             << "row " << c.row << ": \"" << Row(c.row) << "\"";
     }
 };
+
+// Cases print as their names in failure messages.
+template <typename T>
+void PrintTo(const EditCase<T>& aCase, std::ostream* aStream)
+{
+    *aStream << aCase.name;
+}
+inline void PrintTo(const DisplayCase& aCase, std::ostream* aStream) { *aStream << aCase.name; }
 
 // Test names from the cases' own names.
 struct CaseName
