@@ -233,10 +233,16 @@ const SettingsField* FieldNamed(const std::string& name)
     return nullptr;
 }
 
+// As the element reads in a patch file; a float that is not finite, which no patch
+// holds, as "nan" or "inf".
 std::string ElementText(const SettingsImage& image, const SettingsField& field, size_t index)
 {
     if(field.type == FieldType::Float)
-        return ShortestFloatText(ReadAs<float>(ElementBytes(image, field, index)));
+    {
+        const float value = ReadAs<float>(ElementBytes(image, field, index));
+        if(!isfinite(value))
+            return ShortestFloatText(value);
+    }
     return ElementToJson(image, field, index).dump();
 }
 } // namespace

@@ -51,8 +51,8 @@ class ScriptError : public std::runtime_error
 // A tap holds the button across at least one pass of the control loop (25 ms) but
 // no longer than one accepted action, then releases it long enough that the next tap
 // is taken as a new press (more than 50 ms after the last action).
-constexpr double kTapHoldSeconds    = 0.06;
-constexpr double kTapReleaseSeconds = 0.06;
+constexpr double kTapHoldSeconds    = 0.04;
+constexpr double kTapReleaseSeconds = 0.045;
 
 // Parses `text` into timed presses, the first starting at `start_seconds`.
 PressScript ParsePressScript(const std::string& text, double start_seconds);
