@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <samplerate.h>
 #include <sndfile.h>
 
@@ -70,7 +72,9 @@ std::vector<float> Resample(const std::vector<float>& stereo, int from_rate)
     const int error    = src_simple(&data, SRC_SINC_BEST_QUALITY, 2);
     if(error != 0)
         throw SimError(std::string("sample-rate conversion failed: ") + src_strerror(error));
-    out.resize(static_cast<size_t>(2 * data.output_frames_gen));
+    // The converter may give a few frames more than the input's length at 48 kHz.
+    const long frames = std::min(data.output_frames_gen, static_cast<long>(llround(in_frames * ratio)));
+    out.resize(static_cast<size_t>(2 * frames));
     return out;
 }
 } // namespace

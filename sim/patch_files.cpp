@@ -77,13 +77,21 @@ std::string PatchText(const SettingsImage& image, const std::string& source_name
         throw SimError(source_name + ": holds no saved settings of version "
                        + std::to_string(kSettingsVersion) + " (its first byte is "
                        + std::to_string(image[0]) + ")");
+    nlohmann::ordered_json patch;
     try
     {
-        return ImageToPatch(image).dump(2) + "\n";
+        patch = ImageToPatch(image);
     }
     catch(const PatchError& error)
     {
         throw SimError(source_name + ": " + error.what());
     }
+    // One field a line, arrays included, so a change of one value is a one-line diff.
+    std::string text  = "{\n";
+    size_t      index = 0;
+    for(const auto& [key, value] : patch.items())
+        text += "  " + nlohmann::json(key).dump() + ": " + value.dump()
+                + (++index < patch.size() ? ",\n" : "\n");
+    return text + "}\n";
 }
 } // namespace huxsim

@@ -13,6 +13,7 @@ SettingsImage LoadPatchFile(const std::string& path);
 SettingsImage LoadImageFile(const std::string& path);
 // A patch file when the file is a JSON object, an image otherwise.
 SettingsImage LoadPatchOrImage(const std::string& path);
-// A patch file's text: the dump of `image`, one field a line.
+// A patch file's text for `image`, one field a line; fails for an image that holds
+// no saved settings of the current version.
 std::string PatchText(const SettingsImage& image, const std::string& source_name);
 } // namespace huxsim

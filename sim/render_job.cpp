@@ -224,23 +224,31 @@ void ScheduleProgress(ProgressBar& bar, double at_seconds)
 }
 
 // The stereo output: blocks as the codec sends them, silence where the interrupt
-// did not run (before audio starts), measured on the way.
+// did not run (before audio starts), measured on the way. The clock stops at a block
+// boundary; the file ends at the stop time itself.
 class AudioOutput
 {
   public:
-    explicit AudioOutput(const RenderOptions& options) : wav_(options.output_path, 2, options.output_format) {}
+    AudioOutput(const RenderOptions& options, uint64_t end_frame)
+        : wav_(options.output_path, 2, options.output_format), end_frame_(end_frame)
+    {
+    }
 
     void Block(const float* interleaved, size_t frames, uint64_t first_frame)
     {
         SilenceUntil(first_frame);
-        wav_.Write(interleaved, frames);
-        meter_.Add(interleaved, frames);
-        written_ = first_frame + frames;
+        if(first_frame >= end_frame_)
+            return;
+        const size_t kept = static_cast<size_t>(std::min<uint64_t>(frames, end_frame_ - first_frame));
+        wav_.Write(interleaved, kept);
+        meter_.Add(interleaved, kept);
+        written_ = first_frame + kept;
     }
 
     void SilenceUntil(uint64_t frame)
     {
         static const std::vector<float> kSilence(2 * 4800, 0.0f);
+        frame = std::min(frame, end_frame_);
         while(written_ < frame)
         {
             const uint64_t count = std::min<uint64_t>(frame - written_, kSilence.size() / 2);
@@ -255,6 +263,7 @@ class AudioOutput
   private:
     WavWriter   wav_;
     OutputMeter meter_;
+    uint64_t    end_frame_;
     uint64_t    written_ = 0;
 };
 
@@ -268,7 +277,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
 {
     const RenderInputs inputs = LoadInputs(options);
     NoteWhatLiesBeyondTheEnd(inputs, options);
-    AudioOutput output(options);
+    AudioOutput output(options, FrameAt(inputs.stop_seconds));
 
     SetUpFlash(options, inputs);
     host::World& world = host::World::Get();
@@ -290,7 +299,8 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     const host::RunEnded ended   = host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
     progress.Finish();
-    output.SilenceUntil(ended.frame);
+    const uint64_t end_frame = std::min(ended.frame, FrameAt(inputs.stop_seconds));
+    output.SilenceUntil(end_frame);
 
     std::vector<std::unique_ptr<PendingFile>> pending;
     std::unique_ptr<WavWriter>                cv_wav;
@@ -305,7 +315,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
         else
         {
             cv_wav = std::make_unique<WavWriter>(options.cv_out_path, kOutputChannels, SampleFormat::Float32);
-            WriteOutputsWav(*cv_wav, changes, ended.frame);
+            WriteOutputsWav(*cv_wav, changes, end_frame);
         }
     }
     const std::string transcript = DisplayTranscript(host::Display::Get().History());
@@ -333,7 +343,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     {
         const host::Audio& audio  = host::Audio::Get();
         const uint64_t     blocks = audio.Blocks();
-        const RunFigures   figures{static_cast<double>(ended.frame) / host::kSampleRate,
+        const RunFigures   figures{static_cast<double>(end_frame) / host::kSampleRate,
                                  wall.count(),
                                  blocks,
                                  blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
