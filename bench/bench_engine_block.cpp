@@ -3,6 +3,7 @@
 // Reported as a share of the 1 ms a block may take, and per frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "main.h"
@@ -76,18 +77,17 @@ void RunBlocks(benchmark::State& state)
         noise = noise * 1664525u + 1013904223u;
         x     = (float)(noise >> 8) / 16777216.0f - 0.5f;
     }
+    const auto start = std::chrono::steady_clock::now();
     for(auto _ : state)
     {
         AudioCallback(in.data(), out.data(), in.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    const double blocks = (double)state.iterations();
-    // Inverted rates: host seconds per unit, scaled to the units named.
-    state.counters["budget_pct"] = benchmark::Counter(
-        blocks * kBlockSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        blocks * kFrames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double seconds_per_block = elapsed.count() / (double)state.iterations();
+    state.counters["budget_pct"]   = 100.0 * seconds_per_block / kBlockSeconds;
+    state.counters["ns_per_frame"] = 1e9 * seconds_per_block / kFrames;
 }
 
 void BM_EngineBlockDefaults(benchmark::State& state)

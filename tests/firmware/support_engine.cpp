@@ -6,6 +6,8 @@ namespace engine_test
 {
 void PowerUpEngine()
 {
+    fxSettings    = HuxFXSettings{};
+    modSources    = HuxModSources{};
     sysSampleRate = kSampleRate;
     SetupFX();
     fxSettings.settingsVersion = 3;

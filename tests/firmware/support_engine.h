@@ -15,8 +15,8 @@ namespace engine_test
 constexpr float  kSampleRate  = 48000.0f;
 constexpr size_t kBlockFrames = 48;
 
-// What main does before audio starts: the sample rate, SetupFX and the six
-// start-up writes.
+// Power-on (both records zero) and what main does before audio starts: the sample
+// rate, SetupFX and the six start-up writes.
 void PowerUpEngine();
 
 // PowerUpEngine, then every stage off (the slicer is on by default).

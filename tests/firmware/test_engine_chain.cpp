@@ -125,8 +125,12 @@ const Scenario kScenarios[] = {
          }
          EXPECT_EQ(modSources.audioIn, run.InR(run.Frames() - 1));
      }},
-    {"StereoRoutingReportsTheMeanOfBothInputsAsAudioIn", [] {}, Constant(0.25f, -0.75f), 48,
-     [](const Rendered&) { EXPECT_EQ(modSources.audioIn, -0.25f); }},
+    {"AudioInIsTheMeanOfBothRoutedInputsBeforeTheInputGains",
+     [] {
+         fxSettings.gainInputL = 4.0f;
+         fxSettings.gainInputR = 0.5f;
+     },
+     Constant(0.25f, -0.75f), 48, [](const Rendered&) { EXPECT_EQ(modSources.audioIn, -0.25f); }},
     {"RoutingThreeAddsTheRawInputWhateverTheInputGains",
      [] {
          fxSettings.inputChannel = 3;
@@ -182,6 +186,94 @@ const Scenario kScenarios[] = {
              out_steps += fabs(run.OutL(n) - run.OutL(n - 1));
          }
          EXPECT_LT(out_steps, 0.1 * in_steps);
+     }},
+    {"FilterCutoffAndResonanceFollowTheirSourcesAsScales",
+     [] {
+         fxSettings.filterOn      = true;
+         fxSettings.filterFreq    = 4000.0f;
+         fxSettings.filterRes     = 0.8f;
+         fxSettings.filterFreqMod = 4;
+         fxSettings.filterResMod  = 5;
+         fxSettings.cvOffset[0]   = 0.25f;
+         fxSettings.cvOffset[1]   = 0.5f;
+         FXFilterSet();
+     },
+     Noise(), 4800,
+     [](const Rendered& run) {
+         daisysp::Svf referenceL, referenceR;
+         for(daisysp::Svf* reference : {&referenceL, &referenceR})
+         {
+             reference->Init(kSampleRate);
+             reference->SetDrive(0.0f);
+             reference->SetFreq(1000.0f);
+             reference->SetRes(0.4f);
+         }
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             referenceL.Process(run.InL(n));
+             referenceR.Process(run.InR(n));
+             ASSERT_FLOAT_EQ(run.OutL(n), referenceL.Low()) << "frame " << n;
+             ASSERT_FLOAT_EQ(run.OutR(n), referenceR.Low()) << "frame " << n;
+         }
+     }},
+    {"OverdriveGainAlwaysScalesByItsSource",
+     [] {
+         fxSettings.overdriveOn      = true;
+         fxSettings.overdriveGain    = 0.5f;
+         fxSettings.overdriveGainMod = 4;
+         fxSettings.cvOffset[0]      = 0.5f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         daisysp::Overdrive reference;
+         reference.Init();
+         reference.SetDrive(0.5f);
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), reference.Process(run.InL(n) * 0.25f)) << "frame " << n;
+             ASSERT_EQ(run.OutR(n), reference.Process(run.InR(n) * 0.25f)) << "frame " << n;
+         }
+     }},
+    {"OverdriveDriveFollowsItsSourceAsAScale",
+     [] {
+         fxSettings.overdriveOn       = true;
+         fxSettings.overdriveGain     = 2.0f;
+         fxSettings.overdriveDrive    = 0.8f;
+         fxSettings.overdriveDriveMod = 4;
+         fxSettings.cvOffset[0]       = 0.25f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         daisysp::Overdrive reference;
+         reference.Init();
+         reference.SetDrive(0.2f);
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), reference.Process(run.InL(n) * 2.0f)) << "frame " << n;
+             ASSERT_EQ(run.OutR(n), reference.Process(run.InR(n) * 2.0f)) << "frame " << n;
+         }
+     }},
+    {"DecimatorBitcrushFollowsItsSourceAsAScale",
+     [] {
+         fxSettings.decimatorOn                = true;
+         fxSettings.decimatorBitcrushFactor    = 1.0f;
+         fxSettings.decimatorBitcrushFactorMod = 4;
+         fxSettings.cvOffset[0]                = 0.75f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         daisysp::Decimator referenceL, referenceR;
+         for(daisysp::Decimator* reference : {&referenceL, &referenceR})
+         {
+             reference->Init();
+             reference->SetDownsampleFactor(0.5f);
+             reference->SetBitcrushFactor(0.75f);
+         }
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), referenceL.Process(run.InL(n))) << "frame " << n;
+             ASSERT_EQ(run.OutR(n), referenceR.Process(run.InR(n))) << "frame " << n;
+         }
      }},
     {"SlicerFeedsBothChannelsFromTheLeftChannel",
      [] { fxSettings.slicerOn = true; }, Noise(), 4 * kOneSecond,
@@ -243,6 +335,45 @@ const Scenario kScenarios[] = {
          modSources.midiPitch  = 69;
      },
      Silence(), kOneSecond, ExpectFrequency(460)},
+    {"OscillatorAmplitudeFollowsItsSourceAsAScale",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscAmp      = 0.4f;
+         fxSettings.oscAmpMod   = 4;
+         fxSettings.cvOffset[0] = 0.5f;
+     },
+     Silence(), 4800,
+     [](const Rendered& run) {
+         float peak = 0.0f;
+         for(size_t n = 0; n < run.Frames(); n++)
+             peak = fmaxf(peak, fabsf(run.OutL(n)));
+         EXPECT_NEAR(peak, 0.2f, 1e-3f);
+     }},
+    {"OscillatorTwoOnMidiPitchLeavesOutTheDetuneOfOscillatorOne",
+     [] {
+         fxSettings.oscOn         = true;
+         fxSettings.oscAmp        = 0.0f;
+         fxSettings.oscFreqMod    = 10;
+         fxSettings.oscDetune     = 20.0f;
+         fxSettings.oscDetune2    = 50.0f;
+         fxSettings.oscDetune2Mod = 4;
+         fxSettings.cvOffset[0]   = 1.0f;
+         modSources.midiPitch     = 69;
+         FXOscSet();
+     },
+     Silence(), kOneSecond, ExpectFrequency(490)},
+    {"OscillatorTwoOffsetFollowsItsSourceAsAScale",
+     [] {
+         fxSettings.oscOn         = true;
+         fxSettings.oscAmp        = 0.0f;
+         fxSettings.oscFreq       = 300.0f;
+         fxSettings.oscDetune     = 20.0f;
+         fxSettings.oscDetune2    = 100.0f;
+         fxSettings.oscDetune2Mod = 4;
+         fxSettings.cvOffset[0]   = 0.5f;
+         FXOscSet();
+     },
+     Silence(), kOneSecond, ExpectFrequency(370)},
     {"OscillatorsAddToTheInputRatherThanReplaceIt",
      [] {
          EnableOscillatorOneOnly();
@@ -296,6 +427,16 @@ const Scenario kScenarios[] = {
              ASSERT_NEAR(run.OutR(n), 0.5f, 1e-3f) << "frame " << n;
          }
      }},
+    {"EnvelopeSustainFollowsItsSourceAsAScale",
+     [] {
+         fxSettings.adsrOn         = true;
+         fxSettings.adsrSustain    = 0.8f;
+         fxSettings.adsrSustainMod = 4;
+         fxSettings.cvOffset[0]    = 0.5f;
+         FXAdsrSet();
+     },
+     Constant(1.0f, 1.0f), kOneSecond / 4,
+     [](const Rendered& run) { EXPECT_NEAR(run.OutL(run.Frames() - 1), 0.4f, 1e-3f); }},
     {"EnvelopeOnVelocityOpensAtNoteOnAndClosesAtNoteOff",
      [] {
          fxSettings.adsrOn      = true;
@@ -396,6 +537,21 @@ const Scenario kScenarios[] = {
      [](size_t first) {
          if(first == 48)
              fxSettings.delayDelayMod = 0;
+     }},
+    {"DirectInputJoinsBeforeTheReverb",
+     [] {
+         fxSettings.inputChannel = 3;
+         fxSettings.reverbOn     = true;
+         fxSettings.reverbDry    = 0.25f;
+         fxSettings.reverbWet    = 0.0f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), 0.25f * run.InL(n));
+             ASSERT_EQ(run.OutR(n), 0.25f * run.InR(n));
+         }
      }},
     {"ReverbWithoutWetPassesTheDryShare",
      [] {
@@ -537,6 +693,96 @@ INSTANTIATE_TEST_SUITE_P(Cases, GateLevel, ::testing::ValuesIn(kGateCases),
                          [](const ::testing::TestParamInfo<GateCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The stages are not commutative (the decimator quantises, the overdrive clips, the
+// filter and the delay have memory), so a chain of reference modules run in the
+// fixed order must give the engine's output sample for sample.
+TEST(AudioChainOrder, StagesRunFromDecimatorThroughOverdriveFilterEnvelopePanDelayChorusToReverb)
+{
+    PowerUpWithAllStagesOff();
+    HuxFXSettings& s = fxSettings;
+    s.decimatorOn = s.overdriveOn = s.filterOn = s.adsrOn = true;
+    s.panOn = s.delayOn = s.chorusOn = s.reverbOn = true;
+    s.overdriveGain = 1.5f;
+    s.overdriveDrive = 0.7f;
+    s.filterFreq = 3000.0f;
+    s.filterRes = 0.4f;
+    s.adsrSustain = 0.6f;
+    s.panPan = 0.3f;
+    s.delayDelayL = 0.01f;
+    s.delayDelayR = 0.02f;
+    FXOverdriveSet();
+    FXFilterSet();
+    FXAdsrSet();
+    FXDelaySet();
+
+    daisysp::Decimator decimatorL, decimatorR;
+    daisysp::Overdrive overdrive;
+    daisysp::Svf       filterL, filterR;
+    daisysp::Adsr      adsr;
+    static daisysp::DelayLine<float, 96000> delayL, delayR;
+    daisysp::Chorus   chorus;
+    daisysp::ReverbSc reverb;
+    for(daisysp::Decimator* d : {&decimatorL, &decimatorR})
+    {
+        d->Init();
+        d->SetDownsampleFactor(0.5f);
+        d->SetBitcrushFactor(0.5f);
+    }
+    overdrive.Init();
+    overdrive.SetDrive(0.7f);
+    for(daisysp::Svf* f : {&filterL, &filterR})
+    {
+        f->Init(kSampleRate);
+        f->SetDrive(0.0f);
+        f->SetFreq(3000.0f);
+        f->SetRes(0.4f);
+    }
+    adsr.Init(kSampleRate, 1);
+    adsr.SetTime(daisysp::ADSR_SEG_ATTACK, 0.01f);
+    adsr.SetTime(daisysp::ADSR_SEG_DECAY, 0.01f);
+    adsr.SetSustainLevel(0.6f);
+    adsr.SetTime(daisysp::ADSR_SEG_RELEASE, 0.1f);
+    delayL.Init();
+    delayR.Init();
+    delayL.SetDelay(kSampleRate * 0.01f);
+    delayR.SetDelay(kSampleRate * 0.02f);
+    chorus.Init(kSampleRate);
+    chorus.SetDelay(0.5f);
+    chorus.SetFeedback(0.5f);
+    chorus.SetLfoDepth(0.5f);
+    chorus.SetLfoFreq(0.5f);
+    chorus.SetPan(0.5f);
+    reverb.Init(kSampleRate);
+    reverb.SetFeedback(0.3f);
+    reverb.SetLpFreq(8000.0f);
+
+    const std::vector<float> in  = Frames(4800, Noise());
+    const std::vector<float> out = Render(in);
+    for(size_t n = 0; n < in.size() / 2; n++)
+    {
+        float l = decimatorL.Process(in[2 * n]);
+        float r = decimatorR.Process(in[2 * n + 1]);
+        l       = overdrive.Process(l * 1.5f);
+        r       = overdrive.Process(r * 1.5f);
+        filterL.Process(l);
+        filterR.Process(r);
+        const float e = adsr.Process(true);
+        l             = filterL.Low() * e * (0.99f - 0.3f);
+        r             = filterR.Low() * e * 0.3f;
+        l += delayL.Read();
+        delayL.Write(0.3f * l);
+        r += delayR.Read();
+        delayR.Write(0.3f * r);
+        chorus.Process((l + r) * 0.5f);
+        l = 0.5f * l + 0.5f * chorus.GetLeft();
+        r = 0.5f * r + 0.5f * chorus.GetRight();
+        float wetL, wetR;
+        reverb.Process(0.5f * l, 0.5f * r, &wetL, &wetR);
+        ASSERT_FLOAT_EQ(out[2 * n], wetL + 0.5f * l) << "frame " << n;
+        ASSERT_FLOAT_EQ(out[2 * n + 1], wetR + 0.5f * r) << "frame " << n;
+    }
+}
 
 TEST(AudioCallbackBlock, OfSizeZeroTouchesNeitherOutputNorSources)
 {
