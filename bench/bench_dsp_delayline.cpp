@@ -36,23 +36,12 @@ void BM_DelayLine(benchmark::State& state) {
   const std::vector<float> in = Noise();
   auto line = std::make_unique<Line>();
   line->Init();
+  // As the engine computes it: 48000 x 0.3f is 14400.001 in float, a fractional delay.
   line->SetDelay(48000.0f * 0.3f);
   for (auto _ : state) DelayBlock(*line, in.data());
   state.counters["per_sample"] = benchmark::Counter(
       kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DelayLine);
-
-// A fractional delay takes the interpolating path.
-void BM_DelayLineFractional(benchmark::State& state) {
-  const std::vector<float> in = Noise();
-  auto line = std::make_unique<Line>();
-  line->Init();
-  line->SetDelay(14400.5f);
-  for (auto _ : state) DelayBlock(*line, in.data());
-  state.counters["per_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_DelayLineFractional);
 
 }  // namespace

@@ -23,34 +23,38 @@ class DelayLine {
   void Reset() {
     for (size_t i = 0; i < max_size; ++i) buffer_[i] = T(0);
     write_ = 0;
-    delay_ = 1;
+    offset_ = OffsetOf(1);
     frac_ = 0.0f;
   }
 
   // Delays of max_size and more are limited to max_size - 1; 0 reads the oldest sample,
   // written max_size samples ago.
   void SetDelay(size_t delay) {
-    delay_ = DistanceOf(delay < max_size ? delay : max_size - 1);
+    offset_ = OffsetOf(DistanceOf(delay < max_size ? delay : max_size - 1));
     frac_ = 0.0f;
   }
 
   // The integer part as above, the fraction interpolated linearly towards the older
   // neighbour. Negative and NaN delays read as 0, max_size and more as max_size - 1.
-  void SetDelay(float delay) { Split(delay, delay_, frac_); }
+  void SetDelay(float delay) {
+    size_t distance;
+    Split(delay, distance, frac_);
+    offset_ = OffsetOf(distance);
+  }
 
   void Write(const T sample) {
     buffer_[write_] = sample;
     if (++write_ == max_size) write_ = 0;
   }
 
-  T Read() const { return Interpolate(delay_, frac_); }
+  T Read() const { return Interpolate(offset_, frac_); }
 
   // Reads at another delay without changing the set one; limited as SetDelay(float).
   T Read(float delay) const {
     size_t distance;
     float frac;
     Split(delay, distance, frac);
-    return Interpolate(distance, frac);
+    return Interpolate(OffsetOf(distance), frac);
   }
 
  private:
@@ -75,21 +79,23 @@ class DelayLine {
     distance = DistanceOf(whole);
   }
 
-  size_t IndexAt(size_t distance) const {
-    return write_ >= distance ? write_ - distance : write_ + max_size - distance;
-  }
+  // The read of a distance d is at write_ + (max_size - d), wrapped: the setters keep
+  // that offset, so Read costs one addition and one conditional subtraction.
+  static size_t OffsetOf(size_t distance) { return max_size - distance; }
 
-  T Interpolate(size_t distance, float frac) const {
-    const size_t newer_index = IndexAt(distance);
+  T Interpolate(size_t offset, float frac) const {
+    size_t newer_index = write_ + offset;
+    if (newer_index >= max_size) newer_index -= max_size;
     const T newer = buffer_[newer_index];
-    if (frac == 0.0f) return newer;
+    // No branch for whole delays: the engine's delays (seconds times the sample rate in
+    // float) nearly always carry a fraction, and a zero one adds nothing.
     const T older = buffer_[newer_index == 0 ? max_size - 1 : newer_index - 1];
     return newer + frac * (older - newer);
   }
 
   T buffer_[max_size];
   size_t write_;
-  size_t delay_;  // distance of the read, 1 to max_size
+  size_t offset_;  // max_size minus the read distance (1 to max_size)
   float frac_;
 };
 

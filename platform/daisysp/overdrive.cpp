@@ -8,7 +8,7 @@ namespace {
 // The quintic t(15 - 10t^2 + 3t^4)/8 has slope 15/8 at zero; scaling its input by 8/15
 // gives the unclipped curve unit slope, so drive 0 leaves quiet signals unchanged.
 constexpr float kKneeScale = 8.0f / 15.0f;
-constexpr float kQuinticScale = 1.0f / 8.0f;
+constexpr float kQuinticScale = 3.0f / 8.0f;
 // Pre-gain 10^(2 d): 0 dB at drive 0, +40 dB at drive 1.
 constexpr double kPreGainLn = 2.0 * 2.302585092994046;
 // The reference whose loudness the post-gain holds: a sine at -6 dBFS.
@@ -52,6 +52,8 @@ void Overdrive::SetDrive(float drive) {
   drive = drive > 0.0f ? (drive < 1.0f ? drive : 1.0f) : 0.0f;
   drive_ = drive;
   pre_gain_ = std::exp(static_cast<float>(kPreGainLn) * drive) * kKneeScale;
+  upper_limit_ = 1.0f / pre_gain_;
+  lower_limit_ = -upper_limit_;
   const float position = drive * kPostGainSteps;
   int step = static_cast<int>(position);
   if (step >= kPostGainSteps) step = kPostGainSteps - 1;

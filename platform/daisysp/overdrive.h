@@ -18,20 +18,28 @@ class Overdrive {
 
   // No state: one instance can serve any number of channels.
   float Process(float in) const {
+    // Limiting the input (not the scaled value against constants) keeps compilers from
+    // turning the clipped case into a branch, which noisy input would mispredict; NaN
+    // ends at the lower limit.
+    float x = in > lower_limit_ ? in : lower_limit_;
+    x = x < upper_limit_ ? x : upper_limit_;
     // A quintic that reaches +-1 with zero slope and zero curvature at the knee: below
     // the knee the output holds harmonics up to the fifth only (little aliasing), and
-    // the knee itself is smooth to the second derivative.
-    float t = in * pre_gain_;
-    t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
+    // the knee itself is smooth to the second derivative. Its leading 3 and the 1/8
+    // sit in post_gain_.
+    const float t = x * pre_gain_;
     const float t2 = t * t;
-    return post_gain_ * t * (15.0f + t2 * (-10.0f + 3.0f * t2));
+    return post_gain_ * t * ((t2 - 10.0f / 3.0f) * t2 + 5.0f);
   }
 
  private:
   float drive_;
   // Input gain including the knee scaling, so Process needs one multiply for both.
   float pre_gain_;
-  // Output gain including the quintic's 1/8.
+  // The input levels at which the curve reaches its knee: -+1 / pre_gain_.
+  float lower_limit_;
+  float upper_limit_;
+  // Output gain including the quintic's 3/8.
   float post_gain_;
   float post_gain_table_[kPostGainSteps + 1];
 };
