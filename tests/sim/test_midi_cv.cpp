@@ -1,0 +1,84 @@
+// A MIDI file reaches the firmware through the simulated UART: with CV output 0's
+// source set to the MIDI pitch on the outputs page, its notes appear there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "support_programs.h"
+
+using sim_test::ScratchDir;
+
+namespace
+{
+// Format 0 at 96 ticks per quarter and 60 beats per minute (a tick is 1/96 s): note
+// 24 at 2.0 s, then note 36 at 2.5 s under running status.
+const std::vector<uint8_t> kTwoNotes = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,             //
+    'M', 'T', 'r', 'k', 0, 0, 0, 19,                               //
+    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,                      // tempo 1 s a quarter
+    0x81, 0x40, 0x90, 24, 100,                                     // 192 ticks: note-on 24
+    0x30, 36, 100,                                                 // 48 ticks: note-on 36
+    0x00, 0xFF, 0x2F, 0x00,                                        //
+};
+
+// From power-on: Right to "U", Select opens the system page, Right 4 to ">", Select
+// opens the outputs page with CV output 0's source selected; ten Selects step it
+// from "--" to "MP".
+const char* const kCv0FromMidiPitch = "Right\nSelect\nRight 4\nSelect\nSelect 10\n";
+
+struct CvWrite
+{
+    double seconds;
+    int    code;
+};
+
+std::vector<CvWrite> Cv0Writes(const std::string& csv)
+{
+    std::vector<CvWrite> writes;
+    std::istringstream   lines(csv);
+    std::string          line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "seconds,output,code,volts");
+    while(std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string        seconds, output, code;
+        std::getline(fields, seconds, ',');
+        std::getline(fields, output, ',');
+        std::getline(fields, code, ',');
+        if(output == "cv0")
+            writes.push_back({std::stod(seconds), std::stoi(code)});
+    }
+    return writes;
+}
+} // namespace
+
+TEST(MidiToCv, MidiNotesMoveCvOutputZeroOnceItsSourceIsTheMidiPitch)
+{
+    ScratchDir dir;
+    dir.Write("notes.mid", kTwoNotes);
+    dir.Write("cv0.press", kCv0FromMidiPitch);
+    const auto result = dir.Huxsim({"render", "--fresh-flash", "--midi", "notes.mid", "--script", "cv0.press",
+                                    "--stop-at", "3", "--cv-out", "cv.csv"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+
+    const std::vector<CvWrite> writes = Cv0Writes(dir.Read("cv.csv"));
+    ASSERT_FALSE(writes.empty());
+    const auto first_note = std::find_if(writes.begin(), writes.end(), [](const CvWrite& w) { return w.code == 2480; });
+    ASSERT_NE(first_note, writes.end()) << "note 24 as 1 V/octave: 2480";
+    EXPECT_GE(first_note->seconds, 2.0);
+    EXPECT_LT(first_note->seconds, 2.1) << "within a few control-loop passes of its time";
+    EXPECT_EQ(writes.back().code, 3720) << "note 36 is the last";
+}
+
+TEST(MidiToCv, WithoutItsSourceSetCvOutputZeroKeepsItsStartCode)
+{
+    ScratchDir dir;
+    dir.Write("notes.mid", kTwoNotes);
+    const auto result = dir.Huxsim({"render", "--fresh-flash", "--midi", "notes.mid", "--stop-at", "3",
+                                    "--cv-out", "cv.csv"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    for(const CvWrite& write : Cv0Writes(dir.Read("cv.csv")))
+        EXPECT_EQ(write.code, 0) << "at " << write.seconds << " s";
+}
