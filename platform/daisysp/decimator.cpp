@@ -9,9 +9,9 @@ float Unit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 }  // namespace
 
 void Decimator::Init() {
-  // A phase already at 1 takes the very first input.
-  hold_phase_ = 1.0f;
   held_ = 0;
+  // Nothing left of a hold: the very first input is taken.
+  hold_left_ = 0;
   SetDownsampleFactor(0.0f);
   SetBitcrushFactor(0.0f);
 }
@@ -20,7 +20,9 @@ void Decimator::SetDownsampleFactor(float factor) {
   downsample_factor_ = Unit(factor);
   const float hold = kMaxHold * downsample_factor_ * downsample_factor_;
   // A hold under one sample takes every input.
-  hold_increment_ = hold > 1.0f ? 1.0f / hold : 1.0f;
+  hold_length_ = hold > 1.0f ? static_cast<int32_t>(hold * kOneSample) : kOneSample;
+  // A shorter hold takes effect now rather than after the rest of a long one.
+  if (hold_left_ > hold_length_) hold_left_ = hold_length_;
 }
 
 void Decimator::SetBitcrushFactor(float factor) {
@@ -31,6 +33,7 @@ void Decimator::SetBitcrushFactor(float factor) {
   // clearing all 16 leaves nothing in 16 bits, which the 32-bit mask of -65536 would
   // not give for negative samples, so it is zero.
   bit_mask_ = bits >= 16 ? 0 : -(int32_t{1} << bits);
+  UpdateOutput();
 }
 
 }  // namespace daisysp

@@ -22,15 +22,22 @@ class Decimator {
 
   // Inputs beyond +-1 are clipped there, NaN is taken as 0.
   float Process(float in) {
-    hold_phase_ += hold_increment_;
-    if (hold_phase_ >= 1.0f) {
-      hold_phase_ -= 1.0f;
+    hold_left_ -= kOneSample;
+    if (hold_left_ <= 0) {
+      hold_left_ += hold_length_;
       held_ = Quantise(in);
+      UpdateOutput();
     }
-    return static_cast<float>(held_ & bit_mask_) * (1.0f / 32768.0f);
+    return output_;
   }
 
  private:
+  // Hold lengths in samples as 16.16 fixed point: integer steps keep the count exact
+  // and cheap, and the fraction gives the average hold of a non-integer length.
+  static constexpr int32_t kOneSample = 65536;
+
+  void UpdateOutput() { output_ = static_cast<float>(held_ & bit_mask_) * (1.0f / 32768.0f); }
+
   static int32_t Quantise(float in) {
     // Written so that NaN fails both comparisons and becomes 0.
     const float x = in > -1.0f ? (in < 1.0f ? in : 1.0f) : (in <= -1.0f ? -1.0f : 0.0f);
@@ -39,10 +46,13 @@ class Decimator {
 
   float downsample_factor_;
   float bitcrush_factor_;
-  float hold_increment_;  // 1 / hold length, at most 1
-  float hold_phase_;      // a new input is taken each time this passes 1
-  int32_t held_;          // the held input as a 16-bit sample
-  int32_t bit_mask_;      // clears the removed bits of the 16-bit pattern
+  int32_t hold_length_;  // at least kOneSample
+  int32_t hold_left_;    // a new input is taken when this runs out
+  int32_t held_;         // the held input as a 16-bit sample
+  int32_t bit_mask_;     // clears the removed bits of the 16-bit pattern
+  // The held sample with its bits removed, as returned until the next one is taken: the
+  // bits are removed once per taken input, or when the bit-crush factor changes.
+  float output_;
 };
 
 }  // namespace daisysp

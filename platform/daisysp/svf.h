@@ -15,24 +15,27 @@ class Svf {
   // Silent state, cutoff 1000 Hz, resonance 0, drive 0.
   void Init(float sample_rate);
 
-  // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq). Costs
-  // an expm1f, a sinf and a square root, so it can follow a modulation every sample.
+  // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq). A few
+  // dozen multiplies and one square root, so it can follow a modulation every sample.
   void SetFreq(float freq);
   // Resonance 0 (Q 0.5, no peak) to 1 (Q 50), limited to that range (NaN reads as 0).
   void SetRes(float res);
   // Cubic saturation of the band-pass state, 0 (linear) to 1, limited to that range.
   void SetDrive(float drive);
 
-  // Outputs are those of the second pass.
+  // Two passes of the loop at twice the sample rate, the input held for both; the
+  // outputs are those of the second pass.
   void Process(float in) {
-    // The saturation term is evaluated on a clipped copy of the state so that, however
-    // large the state, it can only pull the state towards zero, never past it.
-    for (int pass = 0; pass < 2; ++pass) {
-      low_ += freq_ * band_;
-      high_ = in - damp_ * band_ - low_;
-      float clipped = band_ < -drive_limit_ ? -drive_limit_ : band_;
-      clipped = clipped > drive_limit_ ? drive_limit_ : clipped;
-      band_ += freq_ * high_ - drive_ * clipped * clipped * clipped;
+    if (drive_ > 0.0f) {
+      ProcessDriven(in);
+    } else {
+      // Without the drive the two passes are linear, and their composition is one step
+      // of the same state: the same filter, in half the sequential operations.
+      const float error = in - low_;
+      const float band = band_;
+      high_ = step_.high_from_error * error - step_.high_from_band * band;
+      low_ += step_.low_from_error * error + step_.low_from_band * band;
+      band_ += step_.low_from_band * error + step_.band_from_band * band;
     }
     // A silent input lets the states decay exponentially into denormal numbers, which
     // are slow on many processors: end them at zero instead.
@@ -50,16 +53,29 @@ class Svf {
   static float Flush(float x) { return (x < kFlushLevel && x > -kFlushLevel) ? 0.0f : x; }
   static constexpr float kFlushLevel = 1e-15f;
 
+  // The two passes composed, in terms of the state (low, band) before them and the error
+  // in - low: low and band change by these shares, and the second pass's high-pass is
+  // high_from_error x error - high_from_band x band.
+  struct Step {
+    float low_from_error;
+    float low_from_band;  // also band_from_error
+    float band_from_band;
+    float high_from_error;
+    float high_from_band;
+  };
+
+  void ProcessDriven(float in);
   void UpdateCoefficients();
 
   float sample_rate_;
+  float pi_over_rate_;
   float cutoff_;
   float res_;
-  float pi_over_rate_;
   float half_damp_;    // half the damping 1 / Q of the analog response aimed at
   float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
   float freq_;         // loop coefficient of one pass
   float damp_;         // damping coefficient of one pass
+  Step step_;
   float drive_;
   float drive_limit_;  // the state beyond which the saturation term stops growing
   float low_;

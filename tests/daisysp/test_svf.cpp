@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -111,6 +112,31 @@ TEST(Svf, EachOutputHasItsResponse) {
     const double gain = GainDb(MakeFilter(kCutoff, 0.5f), c.output, c.ratio * kCutoff);
     EXPECT_GE(gain, c.min_db) << static_cast<int>(c.output) << " at " << c.ratio;
     EXPECT_LE(gain, c.max_db) << static_cast<int>(c.output) << " at " << c.ratio;
+  }
+}
+
+// Without drive the two passes run folded into one step; with a drive too small to
+// saturate anything they run one after the other. Both must be the same filter, apart
+// from rounding (measured: 5e-5 at most, at resonance 1).
+TEST(Svf, FoldedAndPassByPassFiltersAgree) {
+  for (float cutoff : {30.0f, 1000.0f, 9000.0f, 16000.0f}) {
+    for (float res : {0.0f, 0.6f, 1.0f}) {
+      Svf folded = MakeFilter(cutoff, res);
+      Svf passes = MakeFilter(cutoff, res);
+      passes.SetDrive(1e-20f);
+      uint32_t seed = 1;
+      double worst = 0.0;
+      for (int n = 0; n < 4800; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        const float x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+        folded.Process(x);
+        passes.Process(x);
+        for (Output output : {Output::kLow, Output::kHigh, Output::kBand}) {
+          worst = std::max(worst, static_cast<double>(std::fabs(Read(folded, output) - Read(passes, output))));
+        }
+      }
+      EXPECT_LT(worst, 2e-4) << "cutoff " << cutoff << " res " << res;
+    }
   }
 }
 

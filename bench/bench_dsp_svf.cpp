@@ -1,0 +1,81 @@
+// Cost per sample of the filter at the engine's defaults (1 kHz, resonance 0), and with
+// the cutoff set every sample, as a modulated cutoff does.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "svf.h"
+
+namespace {
+
+// 0.1 s at 48 kHz; the callgrind figure divides the block's instructions by this.
+constexpr size_t kBlock = 4800;
+
+std::vector<float> Noise() {
+  std::mt19937 generator(1);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::vector<float> noise(kBlock);
+  for (float& x : noise) x = uniform(generator);
+  return noise;
+}
+
+// An exponential sweep from 50 Hz to 12.8 kHz and back, one cutoff per sample.
+std::vector<float> Sweep() {
+  std::vector<float> sweep(kBlock);
+  for (size_t i = 0; i < kBlock; ++i) {
+    const float position = 1.0f - std::fabs(2.0f * static_cast<float>(i) / kBlock - 1.0f);
+    sweep[i] = 50.0f * std::exp2(8.0f * position);
+  }
+  return sweep;
+}
+
+// Not inlined, so that callgrind can count it alone. Each output is forced out, as the
+// engine uses it, so the loop cannot be vectorised across samples.
+[[gnu::noinline]] void SvfBlock(daisysp::Svf& svf, const float* in) {
+  for (size_t i = 0; i < kBlock; ++i) {
+    svf.Process(in[i]);
+    float y = svf.Low();
+    benchmark::DoNotOptimize(y);
+  }
+}
+
+[[gnu::noinline]] void SweptSvfBlock(daisysp::Svf& svf, const float* in, const float* cutoff) {
+  for (size_t i = 0; i < kBlock; ++i) {
+    svf.SetFreq(cutoff[i]);
+    svf.Process(in[i]);
+    float y = svf.Low();
+    benchmark::DoNotOptimize(y);
+  }
+}
+
+daisysp::Svf EngineDefaultSvf() {
+  daisysp::Svf svf;
+  svf.Init(48000.0f);
+  svf.SetDrive(0.0f);
+  svf.SetFreq(1000.0f);
+  svf.SetRes(0.0f);
+  return svf;
+}
+
+void BM_Svf(benchmark::State& state) {
+  const std::vector<float> in = Noise();
+  daisysp::Svf svf = EngineDefaultSvf();
+  for (auto _ : state) SvfBlock(svf, in.data());
+  state.counters["per_sample"] = benchmark::Counter(
+      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Svf);
+
+void BM_SvfSetFreqEverySample(benchmark::State& state) {
+  const std::vector<float> in = Noise();
+  const std::vector<float> cutoff = Sweep();
+  daisysp::Svf svf = EngineDefaultSvf();
+  for (auto _ : state) SweptSvfBlock(svf, in.data(), cutoff.data());
+  state.counters["per_sample"] = benchmark::Counter(
+      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SvfSetFreqEverySample);
+
+}  // namespace
