@@ -1,7 +1,6 @@
 // Conversion between settings images and patch files, driven by the field table.
 #include "patch_codec.h"
 
-#include <float.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -145,8 +144,11 @@ void ElementFromJson(SettingsImage& image, const SettingsField& field, size_t in
     }
     if(!value.is_number())
         Reject(field, index, "must be a number, not " + value.dump());
-    const double number = value.get<double>();
-    if(!isfinite(number) || fabs(number) > FLT_MAX)
+    // Doubles up to half a step above the largest float still round to it (and the
+    // shortest text of that float is such a double); from there on they overflow.
+    constexpr double kFirstOverflow = 0x1.ffffffp127;
+    const double     number         = value.get<double>();
+    if(!isfinite(number) || fabs(number) >= kFirstOverflow)
         Reject(field, index, value.dump() + " is not a finite single-precision float");
     WriteAs(bytes, static_cast<float>(number));
 }
