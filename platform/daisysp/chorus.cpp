@@ -25,6 +25,9 @@ float Clamp(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : l
 }  // namespace
 
 void Chorus::Init(float sample_rate) {
+  static_assert((kMinDelayMs + kDelayRangeMs) * (1.0f + kMaxDepth) * kMaxSampleRate / 1000.0f + 3.0f <
+                    static_cast<float>(kLineSize),
+                "the lines must hold the deepest sweep of the longest delay at the highest rate");
   sample_rate_ = Clamp(sample_rate, kMinSampleRate, kMaxSampleRate);
   for (Voice& voice : voices_) {
     for (float& sample : voice.line) sample = 0.0f;

@@ -6,13 +6,12 @@ namespace daisysp {
 
 class Overdrive {
  public:
-  // Drive values between which the post-gain table interpolates.
-  static constexpr int kPostGainSteps = 32;
-
+  // Computes the loudness table; drive 0.5.
   void Init();
 
   // Drive 0-1 (anything else, NaN included, is limited to that range): the pre-gain
-  // runs from 0 dB to +40 dB. Costs one expf, so it can follow a modulation per sample.
+  // runs from 0 dB to +40 dB. Costs one expf and one division, so it can follow a
+  // modulation every sample.
   void SetDrive(float drive);
   float GetDrive() const { return drive_; }
 
@@ -33,10 +32,13 @@ class Overdrive {
   }
 
  private:
+  // Drive values between which the post-gain table interpolates.
+  static constexpr int kPostGainSteps = 32;
+
   float drive_;
   // Input gain including the knee scaling, so Process needs one multiply for both.
   float pre_gain_;
-  // The input levels at which the curve reaches its knee: -+1 / pre_gain_.
+  // The input levels at which the curve reaches its knee: -1 and +1 over pre_gain_.
   float lower_limit_;
   float upper_limit_;
   // Output gain including the quintic's 3/8.

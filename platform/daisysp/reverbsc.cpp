@@ -1,6 +1,7 @@
 #include "reverbsc.h"
 
 #include <cmath>
+#include <limits>
 
 namespace daisysp {
 namespace {
@@ -14,8 +15,8 @@ constexpr float kBaseDelay[kNumLines] = {2473, 2767, 3217, 3557, 3907, 4127, 214
 constexpr float kDepthMs[kNumLines] = {1.0f, 1.1f, 1.7f, 0.6f, 1.0f, 1.1f, 1.7f, 0.6f};
 constexpr float kRateHz[kNumLines] = {3.100f, 3.500f, 1.110f, 3.973f, 2.341f, 1.897f, 0.891f, 3.221f};
 constexpr int32_t kSeed[kNumLines] = {1966, 29491, 22937, 9830, 20643, 22937, 29491, 14417};
-// Beyond the longest swept delay: the interpolator reads one sample older than the
-// integer delay, and the float offset may overshoot its ramp by a rounding step.
+// Beyond the longest swept delay: the interpolator reaches two samples past the integer
+// delay, and the float offset may overshoot its ramp by a rounding step.
 constexpr uint32_t kLengthMargin = 4;
 // Each line keeps copies of its first samples past its end, so the four neighbours of
 // a read are always contiguous.
@@ -90,7 +91,7 @@ void ReverbSc::StartSegment(int i) {
 }
 
 void ReverbSc::EndSegments() {
-  int32_t next = segment_length_[0];
+  int32_t next = std::numeric_limits<int32_t>::max();
   for (int i = 0; i < kNumLines; ++i) {
     Line& line = lines_[i];
     line.segment_left -= event_span_;

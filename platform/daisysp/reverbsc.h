@@ -14,8 +14,8 @@ class ReverbSc {
   // the rate to kMinSampleRate..kMaxSampleRate.
   static constexpr float kMaxSampleRate = 48000.0f;
   static constexpr float kMinSampleRate = 8000.0f;
-  // Feedback 1 would hold the lowest modes for ever and let a steady input pile up
-  // without bound; just below it the tail is still minutes long.
+  // At feedback 1 the junction and the filters pass DC without loss, so a steady input
+  // would pile up without bound; just below it the tail is still minutes long.
   static constexpr float kMaxFeedback = 0.9995f;
   static constexpr float kMinLpFreq = 20.0f;
 
@@ -39,7 +39,7 @@ class ReverbSc {
  private:
   struct Line {
     uint32_t start;       // offset of the line's storage in buffer_
-    uint32_t length;      // ring length; buffer_ holds three more copies of its start
+    uint32_t length;      // ring length; copies of its first samples follow it
     uint32_t write;
     float base_delay;     // samples
     float delay_offset;   // read distance in samples, relative to the base delay

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "overdrive.h"
+#include "support_analysis.h"
 
 namespace {
 
@@ -31,21 +32,10 @@ std::vector<float> Drive(const daisysp::Overdrive& overdrive, const std::vector<
   return out;
 }
 
-double RmsDb(const std::vector<float>& x) {
-  double sum = 0.0;
-  for (float v : x) sum += static_cast<double>(v) * v;
-  return 10.0 * std::log10(sum / x.size());
-}
+double RmsDb(const std::vector<float>& x) { return analysis::AmplitudeDb(analysis::Rms(x)); }
 
-// Level of one harmonic of the reference frequency, by correlation over whole periods.
 double HarmonicDb(const std::vector<float>& x, int harmonic) {
-  double re = 0.0, im = 0.0;
-  for (size_t n = 0; n < x.size(); ++n) {
-    const double phase = 2.0 * kPi * harmonic * kReferenceFreq * n / kSampleRate;
-    re += x[n] * std::cos(phase);
-    im += x[n] * std::sin(phase);
-  }
-  return 20.0 * std::log10(2.0 * std::hypot(re, im) / x.size());
+  return analysis::AmplitudeDb(analysis::ToneAmplitude(x, harmonic * kReferenceFreq, kSampleRate));
 }
 
 daisysp::Overdrive MakeOverdrive(float drive) {

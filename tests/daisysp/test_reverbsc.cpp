@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reverbsc.h"
+#include "support_analysis.h"
 
 namespace {
 
@@ -47,27 +48,11 @@ std::vector<float> Noise(size_t n, unsigned seed) {
   return noise;
 }
 
-// Reverberation time from Schroeder's backward-integrated energy decay: the time from
-// -5 dB to -35 dB, doubled (T30).
-double Rt60Seconds(const Stereo& response) {
-  const size_t n = response.left.size();
-  std::vector<double> decay(n + 1, 0.0);
-  for (size_t i = n; i-- > 0;) {
-    decay[i] = decay[i + 1] + double(response.left[i]) * response.left[i] +
-               double(response.right[i]) * response.right[i];
-  }
-  const auto time_at = [&](double db) {
-    const double level = decay[0] * std::pow(10.0, db / 10.0);
-    size_t i = 0;
-    while (i < n && decay[i] > level) ++i;
-    return i / double(kSampleRate);
-  };
-  return 2.0 * (time_at(-35.0) - time_at(-5.0));
-}
-
 double MeasureRt60(float feedback) {
   auto reverb = MakeReverb(feedback, 8000.0f);
-  return Rt60Seconds(Render(*reverb, 8 * 48000, {1.0f}, {1.0f}));
+  const Stereo response = Render(*reverb, 8 * 48000, {1.0f}, {1.0f});
+  return 0.5 * (analysis::DecayTime60(response.left, kSampleRate) +
+                analysis::DecayTime60(response.right, kSampleRate));
 }
 
 TEST(ReverbSc, DecayTimeRisesWithFeedback) {
@@ -75,10 +60,13 @@ TEST(ReverbSc, DecayTimeRisesWithFeedback) {
   const double rt06 = MeasureRt60(0.6f);
   const double rt09 = MeasureRt60(0.9f);
   RecordProperty("rt60_s", std::to_string(rt03) + " / " + std::to_string(rt06) + " / " + std::to_string(rt09));
-  // Measured 0.39 s, 0.85 s and 4.0 s, close to the usual 0.41 s, 0.85 s and 3.7 s.
-  EXPECT_NEAR(rt03, 0.39, 0.04);
+  // Measured 0.44 s, 0.85 s and 4.15 s (T30, mean of both sides), near the usual
+  // kit's 0.41 s, 0.85 s and 3.7 s.
+  EXPECT_NEAR(rt03, 0.44, 0.05);
   EXPECT_NEAR(rt06, 0.85, 0.08);
-  EXPECT_NEAR(rt09, 4.0, 0.4);
+  EXPECT_NEAR(rt09, 4.15, 0.4);
+  EXPECT_LT(rt03, rt06);
+  EXPECT_LT(rt06, rt09);
 }
 
 TEST(ReverbSc, GivesOnlyTheWetSignal) {
