@@ -15,18 +15,27 @@ PatchMode::PatchMode(CLI::App& app)
 
     dump_ = patch_->add_subcommand("dump", "Write the settings saved in a flash file or image as JSON");
     dump_->add_option("image", dump_input_, "Flash file or settings image (its first 692 bytes)")
+        ->type_name("FILE")
         ->required();
-    dump_->add_option("-o,--output", dump_output_, "Patch file to write (default: standard output)");
+    dump_->add_option("-o,--output", dump_output_, "Patch file to write (default: standard output)")
+        ->type_name("FILE");
 
     build_ = patch_->add_subcommand("build", "Build a settings image from a patch file");
     build_->add_option("patch", build_input_, "Patch file (JSON); missing fields take the defaults")
+        ->type_name("FILE")
         ->required();
-    build_->add_option("-o,--output", build_output_, "Image file to write (692 bytes)")->required();
+    build_->add_option("-o,--output", build_output_, "Image file to write (692 bytes)")
+        ->type_name("FILE")
+        ->required();
 
     diff_ = patch_->add_subcommand(
         "diff", "List the fields that differ between two patches or images (exit 1 if any)");
-    diff_->add_option("a", diff_a_, "Patch file or image")->required();
-    diff_->add_option("b", diff_b_, "Patch file or image")->required();
+    diff_->add_option("a", diff_a_, "Patch file or image")
+        ->type_name("FILE")
+        ->required();
+    diff_->add_option("b", diff_b_, "Patch file or image")
+        ->type_name("FILE")
+        ->required();
 }
 
 bool PatchMode::Selected() const

@@ -11,51 +11,67 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
     render_ = app.add_subcommand("render", "Run the firmware offline and write what it played and showed");
     CLI::App& r = *render_;
 
-    CLI::Option* input = r.add_option("-i,--input", options_.input_path,
-                                      "Audio input file (WAV or any format libsndfile reads, any rate)");
+    CLI::Option* input =
+        r.add_option("-i,--input", options_.input_path,
+                     "Audio input file (WAV or any format libsndfile reads, any rate)")
+            ->type_name("FILE");
     r.add_option("--signal", options_.signal,
                  "Built-in input: silence, sine[:HZ[:LEVEL]], noise[:LEVEL], impulse[:LEVEL]")
+        ->type_name("SPEC")
         ->excludes(input)
         ->capture_default_str();
 
     if(image == FirmwareImage::Main)
     {
-        CLI::Option* midi = r.add_option("--midi", options_.midi_path, "Standard MIDI file (format 0 or 1)");
+        CLI::Option* midi =
+            r.add_option("--midi", options_.midi_path, "Standard MIDI file (format 0 or 1)")->type_name("FILE");
         r.add_flag("--demo-midi", options_.demo_midi, "Play the built-in demo phrase as MIDI input")
             ->excludes(midi);
         r.add_option("--midi-start", options_.midi_start_seconds,
                      "Seconds after power-on at which the MIDI file starts")
+            ->type_name("SECONDS")
             ->check(CLI::Range(0.0, 86400.0))
             ->capture_default_str();
     }
     r.add_option("--control", options_.controls,
-                 "Control input at a constant level, e.g. C0=0.5 or P1=1.2V (repeatable)");
+                 "Control input at a constant level, e.g. C0=0.5 or P1=1.2V (repeatable)")
+        ->type_name("INPUT=LEVEL");
     r.add_option("--control-curve", options_.control_curves,
-                 "Control input following a curve file of SECONDS LEVEL lines, e.g. G0=lfo.txt");
+                 "Control input following a curve file of SECONDS LEVEL lines, e.g. G0=lfo.txt")
+        ->type_name("INPUT=FILE");
     if(image == FirmwareImage::Main)
     {
-        r.add_option("--script", options_.script_path, "Press script: the front-panel buttons over time");
+        r.add_option("--script", options_.script_path, "Press script: the front-panel buttons over time")
+            ->type_name("FILE");
         r.add_option("--patch", options_.patch_path,
-                     "Patch file (JSON) to put in the flash and load through the system page");
-        CLI::Option* flash = r.add_option("--flash", options_.flash_path,
-                                          "Flash file kept between runs (default: "
-                                          "$XDG_DATA_HOME/huxsim/flash.bin)");
+                     "Patch file (JSON) to put in the flash and load through the system page")
+            ->type_name("FILE");
+        CLI::Option* flash =
+            r.add_option("--flash", options_.flash_path,
+                         "Flash file kept between runs (default: $XDG_DATA_HOME/huxsim/flash.bin)")
+                ->type_name("FILE");
         r.add_flag("--fresh-flash", options_.fresh_flash, "Start from an erased flash and keep no file")
             ->excludes(flash);
         r.add_option("--flash-out", options_.flash_out_path,
-                     "Write the saved-settings image (692 bytes) the flash holds at the end");
+                     "Write the saved-settings image (692 bytes) the flash holds at the end")
+            ->type_name("FILE");
     }
     r.add_option("--stop-at", options_.stop_at_seconds,
                  "Simulated seconds to run (default: the input file's length, or 10)")
+        ->type_name("SECONDS")
         ->check(CLI::Range(0.001, 86400.0));
-    r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo")->capture_default_str();
+    r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo")
+        ->type_name("FILE")
+        ->capture_default_str();
     r.add_option("--bits", bits_, "Output sample format: 32 (float), 24 or 16 (integer)")
+        ->type_name("BITS")
         ->check(CLI::IsMember({16, 24, 32}))
         ->capture_default_str();
     r.add_option("--cv-out", options_.cv_out_path,
-                 "CV and gate outputs: a .csv of changes, or a 4-channel WAV otherwise");
-    r.add_option("--transcript", options_.transcript_path,
-                 "Display transcript file, - for standard output");
+                 "CV and gate outputs: a .csv of changes, or a 4-channel WAV otherwise")
+        ->type_name("FILE");
+    r.add_option("--transcript", options_.transcript_path, "Display transcript file, - for standard output")
+        ->type_name("FILE");
     r.add_flag("-q,--quiet", options_.quiet, "No progress bar and no summary");
 }
 
