@@ -10,16 +10,20 @@ namespace huxsim
 {
 namespace
 {
-constexpr int  kWidth = 40;
+constexpr int  kWidth       = 40;
+constexpr auto kShowAfter   = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 } // namespace
 
-ProgressBar::ProgressBar(double total_seconds) : total_seconds_(total_seconds) {}
+ProgressBar::ProgressBar(double total_seconds)
+    : total_seconds_(total_seconds), started_(std::chrono::steady_clock::now())
+{
+}
 
 void ProgressBar::Update(double simulated_seconds)
 {
     const auto now = std::chrono::steady_clock::now();
-    if(drawn_ && now - last_draw_ < kRedrawEvery)
+    if(now - started_ < kShowAfter || (drawn_ && now - last_draw_ < kRedrawEvery))
         return;
     last_draw_ = now;
     drawn_     = true;

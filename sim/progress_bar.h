@@ -1,5 +1,5 @@
-// A progress bar on stderr for long renders, redrawn at most ten times a second of
-// real time.
+// A progress bar on stderr for long renders: it shows once a render has taken a
+// second of real time, and is redrawn at most ten times a second.
 #pragma once
 
 #include <chrono>
@@ -16,11 +16,12 @@ class ProgressBar
 
   private:
     double                                total_seconds_;
+    std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point last_draw_;
     bool                                  drawn_ = false;
 };
 
-// Whether a bar is worth showing: stderr is a terminal and the run is longer than
-// a second.
+// Whether a bar may be shown: stderr is a terminal and the render covers more than a
+// second of simulated time.
 bool ProgressWanted(double total_seconds);
 } // namespace huxsim

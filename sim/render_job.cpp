@@ -123,7 +123,7 @@ RenderInputs LoadInputs(const RenderOptions& options)
 
 void NoteWhatLiesBeyondTheEnd(const RenderInputs& inputs, const RenderOptions& options)
 {
-    if(!inputs.presses.presses.empty() && inputs.presses.presses.back().from_seconds >= inputs.stop_seconds)
+    if(!inputs.presses.presses.empty() && inputs.presses.presses.back().until_seconds > inputs.stop_seconds)
         std::cerr << "note: the press script runs to " << inputs.presses.end_seconds
                   << " s, past the end of the render at " << inputs.stop_seconds
                   << " s (--stop-at)\n";
@@ -291,11 +291,11 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     SendMidi(inputs.midi, options.midi_start_seconds);
     SetControls(inputs.controls);
     SchedulePresses(inputs.presses);
+    const auto  started = std::chrono::steady_clock::now();
     ProgressBar progress(inputs.stop_seconds);
     if(!options.quiet && ProgressWanted(inputs.stop_seconds))
         ScheduleProgress(progress, 0.0);
 
-    const auto           started = std::chrono::steady_clock::now();
     const host::RunEnded ended   = host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
     progress.Finish();
