@@ -3,9 +3,6 @@
 namespace daisysp {
 namespace {
 
-constexpr float kTurnsPerCount = 1.0f / 16777216.0f;  // 2^-24, for phase >> 8
-constexpr uint32_t kHalfTurn = 0x80000000u;
-constexpr uint32_t kQuarterTurn = 0x40000000u;
 constexpr double kCountsPerTurn = 4294967296.0;  // 2^32
 
 // ---- Band-limiting corrections --------------------------------------------------------
@@ -20,13 +17,15 @@ constexpr double kCountsPerTurn = 4294967296.0;  // 2^32
 // takes 26 dB off the partials just above the Nyquist frequency, whose mirror images
 // are the loudest aliases of a two-point PolyBLEP (sinc^2, 8.6 dB).
 
-constexpr int kKernelOrder = 6;       // the B-spline's order: degree 5, six samples wide
-constexpr int kHalfWidth = 3;         // samples on each side of a jump that it touches
-constexpr int kMaxCoefficients = 8;   // a ramp residual is of degree 7
+constexpr int kKernelOrder = 6;      // the B-spline's order: degree 5, six samples wide
+constexpr int kHalfWidth = 3;        // samples on each side of a jump that it touches
+constexpr int kMaxCoefficients = 8;  // a ramp residual is of degree 7
 
 // One residual: on [k, k + 1) it is the polynomial with coefficients c[k][0..] in x - k.
+// Row kHalfWidth is all zeros, for distances of three samples and more, so that the
+// corrections need no branch.
 struct Residual {
-  float c[kHalfWidth][kMaxCoefficients];
+  float c[kHalfWidth + 1][kMaxCoefficients];
 };
 
 constexpr double Power(double x, int n) {
@@ -86,68 +85,31 @@ constexpr Residual MakeRampResidual() {
 constexpr Residual kStepResidual = MakeStepResidual();
 constexpr Residual kRampResidual = MakeRampResidual();
 
-template <int kCoefficients>
+// The residual's polynomial on the segment of x, limited to the zero row from three
+// samples on. Evaluated in pairs of coefficients (Estrin's scheme) rather than by
+// Horner's rule: a chain of three multiply-adds instead of seven, which matters at high
+// pitches, where most samples need a correction.
 float Evaluate(const Residual& residual, float x) {
-  const int segment = static_cast<int>(x);
-  const float f = x - static_cast<float>(segment);
+  const float limited = x < kHalfWidth ? x : kHalfWidth;
+  const int segment = static_cast<int>(limited);
+  const float f = limited - static_cast<float>(segment);
   const float* c = residual.c[segment];
-  float sum = c[kCoefficients - 1];
-  for (int i = kCoefficients - 2; i >= 0; --i) sum = sum * f + c[i];
-  return sum;
+  const float f2 = f * f;
+  const float f4 = f2 * f2;
+  const float low = (c[0] + c[1] * f) + f2 * (c[2] + c[3] * f);
+  const float high = (c[4] + c[5] * f) + f2 * (c[6] + c[7] * f);
+  return low + f4 * high;
 }
 
-// Both residuals are zero from three samples on; the tests keep the conversion to int
-// defined, and skip the polynomial on most samples of any tone below about 8 kHz.
-float StepResidual(float x) {
-  return x < kHalfWidth ? Evaluate<kKernelOrder + 1>(kStepResidual, x) : 0.0f;
-}
+float StepResidual(float x) { return Evaluate(kStepResidual, x); }
 
-float RampResidual(float x) {
-  return x < kHalfWidth ? Evaluate<kKernelOrder + 2>(kRampResidual, x) : 0.0f;
-}
-
-// ---- Plain waveforms ------------------------------------------------------------------
-
-float Turns(uint32_t phase) { return static_cast<float>(phase >> 8) * kTurnsPerCount; }
-
-// A triangle in phase with the sine: 0 at phase 0, 1 at a quarter turn, -1 at three
-// quarters. Shifted by a quarter turn the phase folds into a rising half, whose count
-// (below 2^31, so the conversion is exact in range) is the triangle.
-float Triangle(uint32_t phase) {
-  const uint32_t shifted = phase + kQuarterTurn;
-  const uint32_t folded = shifted ^ (0u - (shifted >> 31));
-  return static_cast<float>(static_cast<int32_t>(folded)) * (1.0f / 1073741824.0f) - 1.0f;
-}
-
-// sin(pi x / 2) on [-1, 1] by an odd polynomial of degree 7 (worst error 6e-7, about
-// -124 dB): applied to the triangle it gives the sine for the whole cycle.
-float SineOfTriangle(float x) {
-  constexpr float kHalfPi = 1.5707963267948966f;
-  constexpr float c1 = 0.9999966f * kHalfPi;
-  constexpr float c3 = -0.1666483f * kHalfPi * kHalfPi * kHalfPi;
-  constexpr float c5 = 0.0083063f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
-  constexpr float c7 = -0.00018364f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
-  const float x2 = x * x;
-  return x * (c1 + x2 * (c3 + x2 * (c5 + x2 * c7)));
-}
-
-// The jumps of a wave with one jump of +2 per cycle at `phase` 0, seen from the sample
-// at `phase`: the one it follows and the one it precedes.
-float JumpCorrection(uint32_t phase, float samples_per_cycle) {
-  const float t = Turns(phase);
-  return 2.0f * (StepResidual(t * samples_per_cycle) - StepResidual((1.0f - t) * samples_per_cycle));
-}
-
-// Likewise for a corner at `phase` 0 whose slope changes by one per sample.
-float CornerCorrection(uint32_t phase, float samples_per_cycle) {
-  const float t = Turns(phase);
-  return RampResidual(t * samples_per_cycle) + RampResidual((1.0f - t) * samples_per_cycle);
-}
+float RampResidual(float x) { return Evaluate(kRampResidual, x); }
 
 }  // namespace
 
 void Oscillator::Init(float sample_rate) {
   sample_rate_ = sample_rate > 0.0f ? sample_rate : 48000.0f;
+  counts_per_hz_ = static_cast<float>(kCountsPerTurn / sample_rate_);
   phase_ = 0;
   waveform_ = WAVE_SIN;
   amp_ = 0.5f;
@@ -158,13 +120,17 @@ void Oscillator::SetFreq(float freq) {
   const float nyquist = 0.5f * sample_rate_;
   // NaN fails the first test and reads as 0.
   const float limited = freq > 0.0f ? (freq < nyquist ? freq : nyquist) : 0.0f;
-  // Rounded to the nearest count in double: in float the increment of a 0.01 Hz LFO
-  // (895 counts) would already be off, and so would its frequency.
-  const double counts = static_cast<double>(limited) / sample_rate_ * kCountsPerTurn + 0.5;
-  increment_ = static_cast<uint32_t>(counts < kCountsPerTurn / 2 ? counts : kCountsPerTurn / 2);
+  // Rounded to the nearest count. A float product is good to 6e-8 of the frequency,
+  // also for the 895 counts of a 0.01 Hz LFO (a float phase, not a float increment, is
+  // what loses low rates); the Nyquist limit keeps the count within 2^31.
+  increment_ = static_cast<uint32_t>(limited * counts_per_hz_ + 0.5f);
   // A still oscillator has no jumps to smooth: any large finite value keeps the
   // corrections at zero without dividing by zero.
-  samples_per_cycle_ = increment_ > 0 ? static_cast<float>(kCountsPerTurn / increment_) : 1e12f;
+  samples_per_cycle_ = limited > 0.0f ? sample_rate_ / limited : 1e12f;
+  // Turns() drops the low 8 bits, so a sample up to 255 counts past the reach can still
+  // be inside it; at high pitches the reach covers the whole cycle.
+  constexpr uint32_t kWholeCycleReach = kHalfTurn - 1u;
+  edge_reach_ = increment_ < kWholeCycleReach / 3u - 256u ? 3u * increment_ + 256u : kWholeCycleReach;
 }
 
 void Oscillator::SetAmp(float amp) {
@@ -180,30 +146,19 @@ void Oscillator::Reset(float phase) {
   phase_ = static_cast<uint32_t>(static_cast<double>(turns) * kCountsPerTurn);
 }
 
-float Oscillator::Waveform(uint32_t phase) const {
-  switch (waveform_) {
-    case WAVE_TRI:
-      return Triangle(phase);
-    case WAVE_SAW:
-      return 1.0f - 2.0f * Turns(phase);
-    case WAVE_RAMP:
-      return 2.0f * Turns(phase) - 1.0f;
-    case WAVE_SQUARE:
-      return phase < kHalfTurn ? 1.0f : -1.0f;
-    case WAVE_POLYBLEP_TRI: {
-      // The slope changes by -8 per cycle at the peak and +8 at the trough.
-      const float slope_change = 8.0f / samples_per_cycle_;
-      return Triangle(phase) + slope_change * (CornerCorrection(phase + kQuarterTurn, samples_per_cycle_) -
-                                               CornerCorrection(phase - kQuarterTurn, samples_per_cycle_));
-    }
-    case WAVE_POLYBLEP_SAW:
-      return 1.0f - 2.0f * Turns(phase) + JumpCorrection(phase, samples_per_cycle_);
-    case WAVE_POLYBLEP_SQUARE:
-      return (phase < kHalfTurn ? 1.0f : -1.0f) + JumpCorrection(phase, samples_per_cycle_) -
-             JumpCorrection(phase + kHalfTurn, samples_per_cycle_);
-    default:
-      return SineOfTriangle(Triangle(phase));
-  }
+// The jump seen from the sample at `phase`: the one it follows, d samples back, and the
+// one it precedes, e samples on; r is odd, so the latter adds -r(e).
+float Oscillator::JumpCorrection(uint32_t phase) const {
+  const float t = Turns(phase);
+  return 2.0f * (StepResidual(t * samples_per_cycle_) - StepResidual((1.0f - t) * samples_per_cycle_));
+}
+
+// Likewise for a corner, whose residual q is even; a slope change of 8 per cycle is
+// 8 / samples_per_cycle per sample.
+float Oscillator::CornerCorrection(uint32_t phase) const {
+  const float t = Turns(phase);
+  const float slope_change = 8.0f / samples_per_cycle_;
+  return slope_change * (RampResidual(t * samples_per_cycle_) + RampResidual((1.0f - t) * samples_per_cycle_));
 }
 
 }  // namespace daisysp
