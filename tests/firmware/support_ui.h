@@ -129,13 +129,13 @@ class FrontPanelWith : public FrontPanel, public ::testing::WithParamInterface<C
     }
 };
 
-// Cases print as their names in failure messages.
-template <typename T>
-void PrintTo(const EditCase<T>& aCase, std::ostream* aStream)
+// Cases print as their names in failure messages and test listings. Test files bring
+// this into the namespace of their own case types with a using-declaration.
+template <typename Case>
+auto operator<<(std::ostream& aStream, const Case& aCase) -> decltype((void)aCase.name, aStream)
 {
-    *aStream << aCase.name;
+    return aStream << aCase.name;
 }
-inline void PrintTo(const DisplayCase& aCase, std::ostream* aStream) { *aStream << aCase.name; }
 
 // Test names from the cases' own names.
 struct CaseName

@@ -15,6 +15,8 @@ using namespace ui_test;
 
 namespace
 {
+using ui_test::operator<<;
+
 struct LadderCase
 {
     const char* name;

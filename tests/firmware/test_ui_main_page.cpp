@@ -11,6 +11,8 @@ using namespace ui_test;
 
 namespace
 {
+using ui_test::operator<<;
+
 void SelectCell(OscUI& aUi, uint8_t aRow, uint8_t aCol)
 {
     aUi.uiMainRow = aRow;

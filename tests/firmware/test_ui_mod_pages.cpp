@@ -11,6 +11,8 @@ using namespace ui_test;
 
 namespace
 {
+using ui_test::operator<<;
+
 HuxFXSettings& s = fxSettings;
 
 using FloatEdit = FrontPanelWith<EditCase<float>>;

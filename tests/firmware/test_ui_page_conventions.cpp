@@ -12,6 +12,8 @@ using namespace ui_test;
 
 namespace
 {
+using ui_test::operator<<;
+
 HuxFXSettings& s = fxSettings;
 
 struct Position
@@ -52,7 +54,6 @@ const OrderCase kOrderCases[] = {
     {"EgPage", kEgPage, 1, {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {1, 0}, {1, 3}}, 6, true, kMainPage},
 };
 
-inline void PrintTo(const OrderCase& aCase, std::ostream* aStream) { *aStream << aCase.name; }
 
 class ItemOrder : public FrontPanelWith<OrderCase>
 {
@@ -142,7 +143,6 @@ const SourceCase kSourceCases[] = {
     {"EgGate", kEgPage, 1, 1, 3, &s.egGateMod[1]},
 };
 
-inline void PrintTo(const SourceCase& aCase, std::ostream* aStream) { *aStream << aCase.name; }
 
 class SourceSelector : public FrontPanelWith<SourceCase>
 {
@@ -233,7 +233,6 @@ const IgnoredCase kIgnoredCases[] = {
     {"SelectOnTheInputMonitor", kMonitorPage, 0, 0, 0, kSelect},
 };
 
-inline void PrintTo(const IgnoredCase& aCase, std::ostream* aStream) { *aStream << aCase.name; }
 
 class IgnoredButton : public FrontPanelWith<IgnoredCase>
 {

@@ -21,6 +21,8 @@ using namespace ui_test;
 
 namespace
 {
+using ui_test::operator<<;
+
 HuxFXSettings& s = fxSettings;
 
 struct SetterProbe
@@ -40,7 +42,6 @@ struct SetterCase
     bool               called;
 };
 
-inline void PrintTo(const SetterCase& aCase, std::ostream* aStream) { *aStream << aCase.name; }
 
 // ---- The probes, one per setter.
 
@@ -437,7 +438,6 @@ struct SlicerCase
     bool        called;
 };
 
-inline void PrintTo(const SlicerCase& aCase, std::ostream* aStream) { *aStream << aCase.name; }
 
 const SlicerCase kSlicerCases[] = {
     {"RecordMaxUpCalls", 0, 0, kUp, false, true, nullptr, true},
