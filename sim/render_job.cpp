@@ -271,17 +271,11 @@ bool EndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
-} // namespace
 
-int RunRender(const RenderOptions& options, int (*firmware_main)())
+void SetUpWorld(const RenderOptions& options, const RenderInputs& inputs, AudioOutput& output)
 {
-    const RenderInputs inputs = LoadInputs(options);
-    NoteWhatLiesBeyondTheEnd(inputs, options);
-    AudioOutput output(options, FrameAt(inputs.stop_seconds));
-
     SetUpFlash(options, inputs);
-    host::World& world = host::World::Get();
-    world.StopAtSeconds(inputs.stop_seconds);
+    host::World::Get().StopAtSeconds(inputs.stop_seconds);
     host::Audio::Get().SetSource([&inputs](float* in, size_t frames, uint64_t first_frame) {
         inputs.audio.Fill(in, frames, first_frame);
     });
@@ -291,66 +285,99 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     SendMidi(inputs.midi, options.midi_start_seconds);
     SetControls(inputs.controls);
     SchedulePresses(inputs.presses);
+}
+
+// The outputs besides the audio, made from what the board recorded during the run
+// and kept in pending files until every output is complete.
+class RecordedOutputs
+{
+  public:
+    void Write(const RenderOptions& options, uint64_t end_frame)
+    {
+        if(!options.cv_out_path.empty())
+            WriteCvOutputs(options.cv_out_path, end_frame);
+        transcript_ = DisplayTranscript(host::Display::Get().History());
+        if(!options.transcript_path.empty() && options.transcript_path != "-")
+            Pending(options.transcript_path).Write(transcript_);
+        if(!options.flash_out_path.empty())
+        {
+            const std::vector<uint8_t> slot = host::QspiFlash::Get().Read(0, kRecordSize);
+            Pending(options.flash_out_path).Write(std::string(slot.begin(), slot.end()));
+        }
+    }
+
+    void Commit()
+    {
+        if(cv_wav_)
+            cv_wav_->Commit();
+        for(const std::unique_ptr<PendingFile>& file : files_)
+            file->Commit();
+    }
+
+    const std::string& Transcript() const { return transcript_; }
+
+  private:
+    void WriteCvOutputs(const std::string& path, uint64_t end_frame)
+    {
+        const std::vector<OutputChange> changes = CollectOutputChanges();
+        if(EndsWith(path, ".csv"))
+            return Pending(path).Write(OutputsCsv(changes));
+        cv_wav_ = std::make_unique<WavWriter>(path, kOutputChannels, SampleFormat::Float32);
+        WriteOutputsWav(*cv_wav_, changes, end_frame);
+    }
+
+    PendingFile& Pending(const std::string& path)
+    {
+        files_.push_back(std::make_unique<PendingFile>(path));
+        return *files_.back();
+    }
+
+    std::vector<std::unique_ptr<PendingFile>> files_;
+    std::unique_ptr<WavWriter>                cv_wav_;
+    std::string                               transcript_;
+};
+
+void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why)
+{
+    const host::Audio& audio  = host::Audio::Get();
+    const uint64_t     blocks = audio.Blocks();
+    const RunFigures   figures{static_cast<double>(end_frame) / host::kSampleRate,
+                             wall_seconds,
+                             blocks,
+                             blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
+                             audio.WorstBlockSeconds(),
+                             why};
+    std::cerr << RenderSummary(meter, figures);
+}
+} // namespace
+
+int RunRender(const RenderOptions& options, int (*firmware_main)())
+{
+    const RenderInputs inputs = LoadInputs(options);
+    NoteWhatLiesBeyondTheEnd(inputs, options);
+    AudioOutput output(options, FrameAt(inputs.stop_seconds));
+    SetUpWorld(options, inputs, output);
+
     const auto  started = std::chrono::steady_clock::now();
     ProgressBar progress(inputs.stop_seconds);
     if(!options.quiet && ProgressWanted(inputs.stop_seconds))
         ScheduleProgress(progress, 0.0);
-
-    const host::RunEnded ended   = host::RunFirmware(firmware_main);
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
+    const host::RunEnded                ended = host::RunFirmware(firmware_main);
+    const std::chrono::duration<double> wall  = std::chrono::steady_clock::now() - started;
     progress.Finish();
+
+    // A reset ends the run early; the stop time ends it at the next block boundary.
     const uint64_t end_frame = std::min(ended.frame, FrameAt(inputs.stop_seconds));
     output.SilenceUntil(end_frame);
-
-    std::vector<std::unique_ptr<PendingFile>> pending;
-    std::unique_ptr<WavWriter>                cv_wav;
-    if(!options.cv_out_path.empty())
-    {
-        const std::vector<OutputChange> changes = CollectOutputChanges();
-        if(EndsWith(options.cv_out_path, ".csv"))
-        {
-            pending.push_back(std::make_unique<PendingFile>(options.cv_out_path));
-            pending.back()->Write(OutputsCsv(changes));
-        }
-        else
-        {
-            cv_wav = std::make_unique<WavWriter>(options.cv_out_path, kOutputChannels, SampleFormat::Float32);
-            WriteOutputsWav(*cv_wav, changes, end_frame);
-        }
-    }
-    const std::string transcript = DisplayTranscript(host::Display::Get().History());
-    if(!options.transcript_path.empty() && options.transcript_path != "-")
-    {
-        pending.push_back(std::make_unique<PendingFile>(options.transcript_path));
-        pending.back()->Write(transcript);
-    }
-    if(!options.flash_out_path.empty())
-    {
-        const std::vector<uint8_t> slot = host::QspiFlash::Get().Read(0, kRecordSize);
-        pending.push_back(std::make_unique<PendingFile>(options.flash_out_path));
-        pending.back()->Write(std::string(slot.begin(), slot.end()));
-    }
-
+    RecordedOutputs recorded;
+    recorded.Write(options, end_frame);
     output.Wav().Commit();
-    if(cv_wav)
-        cv_wav->Commit();
-    for(const std::unique_ptr<PendingFile>& file : pending)
-        file->Commit();
-    if(options.transcript_path == "-")
-        std::cout << transcript << std::flush;
+    recorded.Commit();
 
+    if(options.transcript_path == "-")
+        std::cout << recorded.Transcript() << std::flush;
     if(!options.quiet)
-    {
-        const host::Audio& audio  = host::Audio::Get();
-        const uint64_t     blocks = audio.Blocks();
-        const RunFigures   figures{static_cast<double>(end_frame) / host::kSampleRate,
-                                 wall.count(),
-                                 blocks,
-                                 blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
-                                 audio.WorstBlockSeconds(),
-                                 ended.why};
-        std::cerr << RenderSummary(output.Meter(), figures);
-    }
+        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why);
     return 0;
 }
 } // namespace huxsim
