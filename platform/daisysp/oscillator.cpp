@@ -126,7 +126,7 @@ void Oscillator::SetFreq(float freq) {
   increment_ = static_cast<uint32_t>(limited * counts_per_hz_ + 0.5f);
   // A still oscillator has no jumps to smooth: any large finite value keeps the
   // corrections at zero without dividing by zero.
-  samples_per_cycle_ = limited > 0.0f ? sample_rate_ / limited : 1e12f;
+  samples_per_cycle_ = increment_ > 0 ? sample_rate_ / limited : 1e12f;
   // Turns() drops the low 8 bits, so a sample up to 255 counts past the reach can still
   // be inside it; at high pitches the reach covers the whole cycle.
   constexpr uint32_t kWholeCycleReach = kHalfTurn - 1u;

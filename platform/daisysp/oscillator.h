@@ -33,7 +33,7 @@ class Oscillator {
   void SetAmp(float amp);
   // WAVE_SIN ... WAVE_POLYBLEP_SQUARE; WAVE_LAST and above play a sine.
   void SetWaveform(uint8_t waveform);
-  // Restarts the cycle at a phase in turns (0 to 1).
+  // Restarts the cycle at a phase in turns, 0 to 1 (anything else, NaN too, reads as 0).
   void Reset(float phase = 0.0f);
 
   // Advances the phase by one sample, then returns the waveform there times the

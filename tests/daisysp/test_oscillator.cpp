@@ -124,21 +124,24 @@ TEST(Oscillator, ChangesShowInTheVeryNextSample) {
   EXPECT_NEAR(osc.Process(), Sine(0.75 + kSecond / kSampleRate), 1e-5);
 }
 
-// A float phase would run 7 % slow at 0.01 Hz; the integer phase resolves 1.1e-5 Hz.
+// All waveforms share one phase, and the ramp shows it: after n samples it must stand at
+// n f / fs cycles. A float phase would run 7 % slow at 0.01 Hz; the integer phase
+// resolves 1.1e-5 Hz.
 TEST(Oscillator, FrequencyHoldsOverLongRunsDownToLfoRates) {
   struct Case {
     float freq;
-    double seconds;
     double tolerance;  // relative
   };
-  const std::vector<Case> cases = {
-      {0.01f, 201.0, 3e-4}, {0.1f, 41.0, 3e-5}, {1.0f, 20.0, 1e-5}, {100.0f, 10.0, 1e-6}, {4321.0f, 10.0, 1e-6},
-  };
+  const std::vector<Case> cases = {{0.01f, 3e-4}, {0.1f, 3e-5}, {1.0f, 1e-5}, {100.0f, 1e-6}, {4321.0f, 1e-6}};
+  constexpr int kSamples = 480000;  // 10 s
   for (const Case& c : cases) {
-    Oscillator osc = MakeOscillator(Oscillator::WAVE_SIN, c.freq);
-    const std::vector<float> out = Render(osc, static_cast<size_t>(c.seconds * kSampleRate));
-    const double measured = analysis::FrequencyByCrossings(out, kSampleRate);
-    EXPECT_NEAR(measured / c.freq, 1.0, c.tolerance) << c.freq << " Hz";
+    Oscillator osc = MakeOscillator(Oscillator::WAVE_RAMP, c.freq);
+    float last = 0.0f;
+    for (int n = 0; n < kSamples; ++n) last = osc.Process();
+    const double cycles = static_cast<double>(kSamples) * c.freq / kSampleRate;
+    double behind = (cycles - std::floor(cycles)) - 0.5 * (last + 1.0);
+    behind -= std::round(behind);
+    EXPECT_NEAR(behind / cycles, 0.0, c.tolerance) << c.freq << " Hz";
   }
 }
 
