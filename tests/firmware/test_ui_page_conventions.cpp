@@ -114,33 +114,34 @@ struct SourceCase
     const char* name;
     uint8_t     page, instance, row, col;
     uint8_t*    source;
+    const char* none_text; // the field's first two columns with no source: the value or "--"
 };
 
 const SourceCase kSourceCases[] = {
-    {"OscillatorFrequency", kOscPage, 0, 0, 3, &s.oscFreqMod},
-    {"OscillatorAmplitude", kOscPage, 0, 0, 9, &s.oscAmpMod},
-    {"Oscillator2Amplitude", kOscPage, 0, 1, 9, &s.oscAmp2Mod},
-    {"Oscillator2Detune", kOscPage, 0, 1, 11, &s.oscDetune2Mod},
-    {"EnvelopeGate", kAdsrPage, 0, 1, 3, &s.adsrGateMod},
-    {"EnvelopeSustain", kAdsrPage, 0, 1, 6, &s.adsrSustainMod},
-    {"FilterCutoff", kFilterPage, 0, 0, 2, &s.filterFreqMod},
-    {"FilterResonance", kFilterPage, 0, 0, 8, &s.filterResMod},
-    {"PanPosition", kPanPage, 0, 0, 0, &s.panPanMod},
-    {"DecimatorBitcrush", kDecimatorPage, 0, 0, 3, &s.decimatorBitcrushFactorMod},
-    {"OverdriveGain", kOverdrivePage, 0, 0, 0, &s.overdriveGainMod},
-    {"OverdriveDrive", kOverdrivePage, 0, 0, 4, &s.overdriveDriveMod},
-    {"DelayTimeLeftRow", kDelayPage, 0, 0, 0, &s.delayDelayMod},
-    {"DelayTimeRightRow", kDelayPage, 0, 1, 0, &s.delayDelayMod},
-    {"DelayFeedbackLeftRow", kDelayPage, 0, 0, 4, &s.delayFeedbackMod},
-    {"DelayFeedbackRightRow", kDelayPage, 0, 1, 4, &s.delayFeedbackMod},
-    {"SlicerRecordTrigger", kSlicerPage, 0, 0, 4, &s.slicerRSMMod},
-    {"SlicerPlayTrigger", kSlicerPage, 0, 1, 4, &s.slicerPRMMod},
-    {"CvOutput0", kOutputsPage, 0, 0, 0, &s.outCV0Mod},
-    {"CvOutput1", kOutputsPage, 0, 0, 4, &s.outCV1Mod},
-    {"GateOutput0", kOutputsPage, 0, 0, 8, &s.outGate0Mod},
-    {"GateOutput1", kOutputsPage, 0, 0, 12, &s.outGate1Mod},
-    {"SmSync", kSmPage, 2, 1, 4, &s.smSyncMod[2]},
-    {"EgGate", kEgPage, 1, 1, 3, &s.egGateMod[1]},
+    {"OscillatorFrequency", kOscPage, 0, 0, 3, &s.oscFreqMod, "44"},
+    {"OscillatorAmplitude", kOscPage, 0, 0, 9, &s.oscAmpMod, "20"},
+    {"Oscillator2Amplitude", kOscPage, 0, 1, 9, &s.oscAmp2Mod, "20"},
+    {"Oscillator2Detune", kOscPage, 0, 1, 11, &s.oscDetune2Mod, "0 "},
+    {"EnvelopeGate", kAdsrPage, 0, 1, 3, &s.adsrGateMod, "--"},
+    {"EnvelopeSustain", kAdsrPage, 0, 1, 6, &s.adsrSustainMod, "--"},
+    {"FilterCutoff", kFilterPage, 0, 0, 2, &s.filterFreqMod, "10"},
+    {"FilterResonance", kFilterPage, 0, 0, 8, &s.filterResMod, "0 "},
+    {"PanPosition", kPanPage, 0, 0, 0, &s.panPanMod, "50"},
+    {"DecimatorBitcrush", kDecimatorPage, 0, 0, 3, &s.decimatorBitcrushFactorMod, "50"},
+    {"OverdriveGain", kOverdrivePage, 0, 0, 0, &s.overdriveGainMod, "10"},
+    {"OverdriveDrive", kOverdrivePage, 0, 0, 4, &s.overdriveDriveMod, "50"},
+    {"DelayTimeLeftRow", kDelayPage, 0, 0, 0, &s.delayDelayMod, "30"},
+    {"DelayTimeRightRow", kDelayPage, 0, 1, 0, &s.delayDelayMod, "40"},
+    {"DelayFeedbackLeftRow", kDelayPage, 0, 0, 4, &s.delayFeedbackMod, "30"},
+    {"DelayFeedbackRightRow", kDelayPage, 0, 1, 4, &s.delayFeedbackMod, "30"},
+    {"SlicerRecordTrigger", kSlicerPage, 0, 0, 4, &s.slicerRSMMod, "--"},
+    {"SlicerPlayTrigger", kSlicerPage, 0, 1, 4, &s.slicerPRMMod, "--"},
+    {"CvOutput0", kOutputsPage, 0, 0, 0, &s.outCV0Mod, "--"},
+    {"CvOutput1", kOutputsPage, 0, 0, 4, &s.outCV1Mod, "--"},
+    {"GateOutput0", kOutputsPage, 0, 0, 8, &s.outGate0Mod, "--"},
+    {"GateOutput1", kOutputsPage, 0, 0, 12, &s.outGate1Mod, "--"},
+    {"SmSync", kSmPage, 2, 1, 4, &s.smSyncMod[2], "--"},
+    {"EgGate", kEgPage, 1, 1, 3, &s.egGateMod[1], "--"},
 };
 
 
@@ -157,10 +158,7 @@ TEST_P(SourceSelector, SelectVisitsEverySourceAndWrapsToNone)
     {
         Press(kSelect);
         ASSERT_EQ(*c.source, expected % 21);
-        if(expected % 21 != 0)
-        {
-            EXPECT_EQ(Field(c.row, c.col, 2), modSourceNames[expected]);
-        }
+        EXPECT_EQ(Field(c.row, c.col, 2), expected % 21 != 0 ? modSourceNames[expected] : c.none_text);
     }
     EXPECT_EQ(ui.uiMode, c.page);
     EXPECT_EQ(ui.uiSubRow, c.row);
