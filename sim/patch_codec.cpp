@@ -4,7 +4,10 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <ctype.h>
 #include <string.h>
+
+#include <algorithm>
 
 
 namespace huxsim
@@ -235,6 +238,43 @@ const SettingsField* FieldNamed(const std::string& name)
     return nullptr;
 }
 
+size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for(size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for(size_t i = 1; i <= a.size(); ++i)
+    {
+        size_t diagonal = row[0];
+        row[0]          = i;
+        for(size_t j = 1; j <= b.size(); ++j)
+        {
+            const size_t above = row[j];
+            const bool   same  = tolower(a[i - 1]) == tolower(b[j - 1]);
+            row[j]             = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal           = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A hint for a misspelt key: the field whose name is closest, if it is close.
+std::string Suggestion(const std::string& key)
+{
+    const SettingsField* best          = nullptr;
+    size_t               best_distance = 3;
+    for(const SettingsField& field : SettingsFields())
+    {
+        const size_t distance = EditDistance(key, field.name);
+        if(distance < best_distance)
+        {
+            best          = &field;
+            best_distance = distance;
+        }
+    }
+    return best ? "; did you mean \"" + std::string(best->name) + "\"?" : "";
+}
+
 // As the element reads in a patch file; a float that is not finite, which no patch
 // holds, as "nan" or "inf".
 std::string ElementText(const SettingsImage& image, const SettingsField& field, size_t index)
@@ -292,7 +332,8 @@ SettingsImage PatchToImage(const nlohmann::json& patch)
         }
         const SettingsField* field = FieldNamed(key);
         if(field == nullptr)
-            throw PatchError("unknown field \"" + key + "\" (not a field of the settings record)");
+            throw PatchError("unknown field \"" + key + "\" (not a field of the settings record"
+                             + Suggestion(key) + ")");
         FieldFromJson(image, *field, value);
     }
     if(image[0] != kSettingsVersion)

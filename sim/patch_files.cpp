@@ -40,6 +40,16 @@ SettingsImage PatchFromText(const std::string& path, const std::string& text)
     }
 }
 
+std::string FieldText(const nlohmann::ordered_json& value)
+{
+    if(!value.is_array() || value.empty() || !value[0].is_array())
+        return value.dump();
+    std::string text = "[\n";
+    for(size_t row = 0; row < value.size(); ++row)
+        text += "    " + value[row].dump() + (row + 1 < value.size() ? ",\n" : "\n");
+    return text + "  ]";
+}
+
 SettingsImage ImageFromBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     if(bytes.size() < kRecordSize)
@@ -86,11 +96,12 @@ std::string PatchText(const SettingsImage& image, const std::string& source_name
     {
         throw SimError(source_name + ": " + error.what());
     }
-    // One field a line, arrays included, so a change of one value is a one-line diff.
+    // One field a line (one row a line for the sequence tables), so a change of one
+    // value is a one-line diff.
     std::string text  = "{\n";
     size_t      index = 0;
     for(const auto& [key, value] : patch.items())
-        text += "  " + nlohmann::json(key).dump() + ": " + value.dump()
+        text += "  " + nlohmann::json(key).dump() + ": " + FieldText(value)
                 + (++index < patch.size() ? ",\n" : "\n");
     return text + "}\n";
 }
