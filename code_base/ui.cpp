@@ -64,14 +64,21 @@ const char kUnknownName[] = "??";
 
 // Main page, row 1: the stage switches, their letters and the pages they open.
 constexpr int kStageCount = 10;
-constexpr bool HuxFXSettings::*kStageSwitches[kStageCount]
-    = {&HuxFXSettings::oscOn,       &HuxFXSettings::slicerOn,   &HuxFXSettings::decimatorOn,
-       &HuxFXSettings::overdriveOn, &HuxFXSettings::filterOn,   &HuxFXSettings::adsrOn,
-       &HuxFXSettings::panOn,       &HuxFXSettings::delayOn,    &HuxFXSettings::chorusOn,
-       &HuxFXSettings::reverbOn};
-const char    kStageLetters[] = "OSDOFAPYCR";
-constexpr uint8_t kStagePages[kStageCount] = {kPageOsc,   kPageSlicer, kPageDecimator, kPageOverdrive,
-                                              kPageFilter, kPageAdsr,  kPagePan,       kPageDelay,
+constexpr bool HuxFXSettings::*kStageSwitches[kStageCount] = {
+    &HuxFXSettings::oscOn,
+    &HuxFXSettings::slicerOn,
+    &HuxFXSettings::decimatorOn,
+    &HuxFXSettings::overdriveOn,
+    &HuxFXSettings::filterOn,
+    &HuxFXSettings::adsrOn,
+    &HuxFXSettings::panOn,
+    &HuxFXSettings::delayOn,
+    &HuxFXSettings::chorusOn,
+    &HuxFXSettings::reverbOn,
+};
+const char        kStageLetters[]          = "OSDOFAPYCR";
+constexpr uint8_t kStagePages[kStageCount] = {kPageOsc,    kPageSlicer, kPageDecimator, kPageOverdrive,
+                                              kPageFilter, kPageAdsr,   kPagePan,       kPageDelay,
                                               kPageChorus, kPageReverb};
 // Main page, row 0: the fixed letters of columns 1-15 and the input routing letters.
 const char kMainRow0Letters[] = " UEESSSLLLCCGGPP";
