@@ -2,6 +2,7 @@
 #include "press_script.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -138,8 +139,11 @@ class ScriptBuilder
         if(words.size() != 2 || !ParseSeconds(words[1], &seconds))
             Fail("expected \"at TIME\" in seconds after power-on, as in \"at 4.5\"");
         if(seconds < script_.end_seconds)
-            Fail("\"at " + words[1] + "\" is earlier than the script has reached ("
-                 + std::to_string(script_.end_seconds) + " s)");
+        {
+            char reached[32];
+            snprintf(reached, sizeof reached, "%.3f", script_.end_seconds);
+            Fail("\"at " + words[1] + "\" is earlier than the script has reached (" + reached + " s)");
+        }
         script_.end_seconds = seconds;
     }
 
