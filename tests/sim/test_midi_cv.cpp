@@ -82,3 +82,22 @@ TEST(MidiToCv, WithoutItsSourceSetCvOutputZeroKeepsItsStartCode)
     for(const CvWrite& write : Cv0Writes(dir.Read("cv.csv")))
         EXPECT_EQ(write.code, 0) << "at " << write.seconds << " s";
 }
+
+TEST(MidiToCv, TheCvWavHoldsEachOutputsLevelBetweenWrites)
+{
+    ScratchDir dir;
+    dir.Write("notes.mid", kTwoNotes);
+    dir.Write("cv0.press", kCv0FromMidiPitch);
+    const auto result = dir.Huxsim({"render", "--fresh-flash", "--midi", "notes.mid", "--script", "cv0.press",
+                                    "--stop-at", "3", "--cv-out", "cv.wav"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+
+    const sim_test::Wav cv = sim_test::ReadWav(dir.Path("cv.wav"));
+    EXPECT_EQ(cv.rate, 48000);
+    ASSERT_EQ(cv.channels, 4);
+    EXPECT_EQ(cv.Frames(), 3u * 48000);
+    // Fractions of the 3.3 V full scale: note 24 is 2480 of 4095, note 36 3720.
+    EXPECT_NEAR(cv.samples[4 * static_cast<size_t>(2.3 * 48000)], 2480.0 / 4095, 0.001);
+    EXPECT_NEAR(cv.samples[4 * (cv.Frames() - 1)], 3720.0 / 4095, 0.001);
+    EXPECT_EQ(cv.samples[4 * (cv.Frames() - 1) + 1], 0.0f) << "CV 1 never left 0";
+}
