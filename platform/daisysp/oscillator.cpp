@@ -127,6 +127,8 @@ void Oscillator::SetFreq(float freq) {
   // A still oscillator has no jumps to smooth: any large finite value keeps the
   // corrections at zero without dividing by zero.
   samples_per_cycle_ = increment_ > 0 ? sample_rate_ / limited : 1e12f;
+  // The triangle's slope changes by 8 per cycle at its corners.
+  corner_slope_change_ = 8.0f / samples_per_cycle_;
   // Turns() drops the low 8 bits, so a sample up to 255 counts past the reach can still
   // be inside it; at high pitches the reach covers the whole cycle.
   constexpr uint32_t kWholeCycleReach = kHalfTurn - 1u;
@@ -153,12 +155,11 @@ float Oscillator::JumpCorrection(uint32_t phase) const {
   return 2.0f * (StepResidual(t * samples_per_cycle_) - StepResidual((1.0f - t) * samples_per_cycle_));
 }
 
-// Likewise for a corner, whose residual q is even; a slope change of 8 per cycle is
-// 8 / samples_per_cycle per sample.
+// Likewise for a corner, whose residual q is even.
 float Oscillator::CornerCorrection(uint32_t phase) const {
   const float t = Turns(phase);
-  const float slope_change = 8.0f / samples_per_cycle_;
-  return slope_change * (RampResidual(t * samples_per_cycle_) + RampResidual((1.0f - t) * samples_per_cycle_));
+  return corner_slope_change_ *
+         (RampResidual(t * samples_per_cycle_) + RampResidual((1.0f - t) * samples_per_cycle_));
 }
 
 }  // namespace daisysp

@@ -130,6 +130,7 @@ class Oscillator {
   uint32_t edge_reach_;
   // Samples per cycle (1 / increment in turns), for the band-limiting corrections.
   float samples_per_cycle_;
+  float corner_slope_change_;  // per sample
   float amp_;
   uint8_t waveform_;
 };
