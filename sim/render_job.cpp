@@ -1,8 +1,6 @@
 // The render: inputs into the world, the firmware run, the outputs out of it.
 #include "render_job.h"
 
-#include <math.h>
-
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -14,7 +12,6 @@
 #include "demo_phrase.h"
 #include "display_transcript.h"
 #include "file_io.h"
-#include "flash_location.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/display.h"
@@ -27,21 +24,14 @@
 #include "render_summary.h"
 #include "sim_error.h"
 #include "smf_reader.h"
+#include "world_setup.h"
 
 namespace huxsim
 {
 namespace
 {
-// The firmware's control loop runs from 0.1 s after power-on; scripts start a little
-// later so that their first press is seen.
-constexpr double kScriptStartSeconds = 0.2;
 constexpr double kDefaultStopSeconds = 10.0;
 constexpr double kProgressEverySeconds = 0.05;
-
-// How a person loads the saved settings from power-on: the "U" cell opens the system
-// page, Right twice selects its "L" item, Up loads. Left four times leaves the page
-// and selects the first cell again, so a script goes on from the power-on state.
-constexpr const char* kLoadSavedSettingsPresses = "Right\nSelect\nRight 2\nUp\nLeft 4\n";
 
 struct RenderInputs
 {
@@ -52,11 +42,6 @@ struct RenderInputs
     std::optional<SettingsImage>  patch;
     double                        stop_seconds = kDefaultStopSeconds;
 };
-
-uint64_t FrameAt(double seconds)
-{
-    return static_cast<uint64_t>(llround(seconds * host::kSampleRate));
-}
 
 std::vector<TimedMidiMessage> LoadMidi(const RenderOptions& options)
 {
@@ -74,42 +59,14 @@ std::vector<TimedMidiMessage> LoadMidi(const RenderOptions& options)
     }
 }
 
-PressScript ParseScriptFile(const std::string& path, double start_seconds)
-{
-    try
-    {
-        return ParsePressScript(ReadFileText(path), start_seconds);
-    }
-    catch(const ScriptError& error)
-    {
-        throw SimError(path + ": " + error.what());
-    }
-}
-
-PressScript LoadPresses(const RenderOptions& options)
-{
-    PressScript presses{{}, kScriptStartSeconds};
-    if(!options.patch_path.empty())
-        presses = ParsePressScript(kLoadSavedSettingsPresses, kScriptStartSeconds);
-    if(options.script_path.empty())
-        return presses;
-    PressScript script = ParseScriptFile(options.script_path, presses.end_seconds);
-    presses.presses.insert(presses.presses.end(), script.presses.begin(), script.presses.end());
-    presses.end_seconds = script.end_seconds;
-    return presses;
-}
-
 RenderInputs LoadInputs(const RenderOptions& options)
 {
     RenderInputs inputs;
     inputs.audio = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
                                               : AudioInput::FromFile(options.input_path, std::cerr);
     inputs.midi = LoadMidi(options);
-    for(const std::string& assignment : options.controls)
-        inputs.controls.push_back(ParseControlConstant(assignment));
-    for(const std::string& assignment : options.control_curves)
-        inputs.controls.push_back(LoadControlCurve(assignment));
-    inputs.presses = LoadPresses(options);
+    inputs.controls = LoadControls(options.controls, options.control_curves);
+    inputs.presses  = LoadPresses(!options.patch_path.empty(), options.script_path);
     if(!options.patch_path.empty())
         inputs.patch = LoadPatchFile(options.patch_path);
 
@@ -134,27 +91,6 @@ void NoteWhatLiesBeyondTheEnd(const RenderInputs& inputs, const RenderOptions& o
                   << " s, past the end of the render at " << inputs.stop_seconds << " s (--stop-at)\n";
 }
 
-void SetUpFlash(const RenderOptions& options, const RenderInputs& inputs)
-{
-    host::QspiFlash& flash = host::QspiFlash::Get();
-    if(options.image == FirmwareImage::BenchTest || options.fresh_flash)
-        flash.EraseAll();
-    else
-    {
-        std::string path = options.flash_path;
-        if(path.empty())
-        {
-            path = DefaultFlashPath();
-            CreateParentDirectories(path);
-        }
-        std::string error;
-        if(!flash.AttachFile(path, &error))
-            throw SimError(path + ": cannot use as the flash file (" + error + ")");
-    }
-    if(inputs.patch)
-        flash.Load(0, std::vector<uint8_t>(inputs.patch->begin(), inputs.patch->end()));
-}
-
 // MIDI goes out as a sequencer would send it: each message whole, one after the
 // other on the 31250-baud line, so messages that fall together queue up.
 void SendMidi(const std::vector<TimedMidiMessage>& midi, double start_seconds)
@@ -165,53 +101,6 @@ void SendMidi(const std::vector<TimedMidiMessage>& midi, double start_seconds)
         const double at = std::max(start_seconds + message.seconds, line_free);
         host::World::Get().SendMidi(FrameAt(at), message.bytes);
         line_free = at + message.bytes.size() * host::MidiUart::kByteSeconds;
-    }
-}
-
-void SetControls(const std::vector<ControlInput>& controls)
-{
-    for(const ControlInput& control : controls)
-    {
-        if(control.points.size() == 1 && control.points[0].seconds == 0.0)
-        {
-            host::World::Get().SetControlInput(control.index, control.points[0].fraction);
-            continue;
-        }
-        std::vector<host::CurvePoint> points;
-        for(const ControlPoint& point : control.points)
-            points.push_back({FrameAt(point.seconds), point.fraction});
-        host::World::Get().SetControlCurve(control.index, std::move(points));
-    }
-}
-
-host::PanelButton PanelButtonOf(ScriptButton button)
-{
-    switch(button)
-    {
-        case ScriptButton::Up: return host::PanelButton::Up;
-        case ScriptButton::Down: return host::PanelButton::Down;
-        case ScriptButton::Left: return host::PanelButton::Left;
-        case ScriptButton::Right: return host::PanelButton::Right;
-        case ScriptButton::Select: return host::PanelButton::Select;
-        case ScriptButton::Upload: break;
-    }
-    return host::PanelButton::None;
-}
-
-void SchedulePresses(const PressScript& script)
-{
-    host::World& world = host::World::Get();
-    for(const ScriptPress& press : script.presses)
-    {
-        const uint64_t from  = FrameAt(press.from_seconds);
-        const uint64_t until = FrameAt(press.until_seconds);
-        if(press.button != ScriptButton::Upload)
-        {
-            world.PressButton(PanelButtonOf(press.button), from, until);
-            continue;
-        }
-        world.At(from, [] { host::World::Get().HoldUploadButton(true); });
-        world.At(until, [] { host::World::Get().HoldUploadButton(false); });
     }
 }
 
@@ -274,7 +163,8 @@ bool EndsWith(const std::string& text, const std::string& tail)
 
 void SetUpWorld(const RenderOptions& options, const RenderInputs& inputs, AudioOutput& output)
 {
-    SetUpFlash(options, inputs);
+    SetUpFlash(options.image == FirmwareImage::BenchTest || options.fresh_flash, options.flash_path,
+               inputs.patch);
     host::World::Get().StopAtSeconds(inputs.stop_seconds);
     host::Audio::Get().SetSource([&inputs](float* in, size_t frames, uint64_t first_frame) {
         inputs.audio.Fill(in, frames, first_frame);
