@@ -2,6 +2,7 @@
 // defaults with every stage off, an input, and what must come out.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <functional>
@@ -88,6 +89,32 @@ void EnableOscillatorOneOnly()
     FXOscSet();
 }
 
+// The filter's output of one type against reference filters at the defaults (1000 Hz,
+// no resonance): 1 low-pass, 2 high-pass, 3 band-pass.
+std::function<void(const Rendered&)> ExpectFilterOutput(int type)
+{
+    return [type](const Rendered& run) {
+        daisysp::Svf referenceL, referenceR;
+        for(daisysp::Svf* reference : {&referenceL, &referenceR})
+        {
+            reference->Init(kSampleRate);
+            reference->SetDrive(0.0f);
+            reference->SetFreq(1000.0f);
+            reference->SetRes(0.0f);
+        }
+        auto output = [type](const daisysp::Svf& f) {
+            return type == 1 ? f.Low() : type == 2 ? f.High() : f.Band();
+        };
+        for(size_t n = 0; n < run.Frames(); n++)
+        {
+            referenceL.Process(run.InL(n));
+            referenceR.Process(run.InR(n));
+            ASSERT_EQ(run.OutL(n), output(referenceL)) << "frame " << n;
+            ASSERT_EQ(run.OutR(n), output(referenceR)) << "frame " << n;
+        }
+    };
+}
+
 const size_t kOneSecond = 48000;
 
 const Scenario kScenarios[] = {
@@ -170,6 +197,24 @@ const Scenario kScenarios[] = {
          fxSettings.filterType = 0;
      },
      Noise(), 4800, ExpectOutputEqualsInput},
+    {"FilterTypesAboveThreeLeaveTheSignalUnfiltered",
+     [] {
+         fxSettings.filterOn   = true;
+         fxSettings.filterType = 4;
+     },
+     Noise(), 4800, ExpectOutputEqualsInput},
+    {"FilterTypeTwoTakesTheHighPass",
+     [] {
+         fxSettings.filterOn   = true;
+         fxSettings.filterType = 2;
+     },
+     Noise(), 4800, ExpectFilterOutput(2)},
+    {"FilterTypeThreeTakesTheBandPass",
+     [] {
+         fxSettings.filterOn   = true;
+         fxSettings.filterType = 3;
+     },
+     Noise(), 4800, ExpectFilterOutput(3)},
     {"FilterTypeOneTakesTheLowPass",
      [] {
          fxSettings.filterOn   = true;
@@ -374,6 +419,60 @@ const Scenario kScenarios[] = {
          FXOscSet();
      },
      Silence(), kOneSecond, ExpectFrequency(370)},
+    {"OscillatorTwoWithoutItsSourceFollowsOscillatorOneDetuneIncluded",
+     [] {
+         // The MIDI rule that leaves out oscDetune applies only to a modulated offset.
+         fxSettings.oscOn      = true;
+         fxSettings.oscAmp     = 0.0f;
+         fxSettings.oscFreqMod = 10;
+         fxSettings.oscDetune  = 20.0f;
+         fxSettings.oscDetune2 = 50.0f;
+         modSources.midiPitch  = 69;
+         FXOscSet();
+     },
+     Silence(), kOneSecond, ExpectFrequency(510)},
+    {"OscillatorTwoAmplitudeFollowsItsSourceAsAScale",
+     [] {
+         fxSettings.oscOn       = true;
+         fxSettings.oscAmp      = 0.0f;
+         fxSettings.oscAmp2     = 0.4f;
+         fxSettings.oscAmp2Mod  = 4;
+         fxSettings.oscDetune2  = 10.0f;
+         fxSettings.cvOffset[0] = 0.5f;
+         FXOscSet();
+     },
+     Silence(), 4800,
+     [](const Rendered& run) {
+         float peak = 0.0f;
+         for(size_t n = 0; n < run.Frames(); n++)
+             peak = fmaxf(peak, fabsf(run.OutL(n)));
+         EXPECT_NEAR(peak, 0.2f, 1e-3f);
+     }},
+    {"InputGainsScaleTheInputButNotTheOscillator",
+     [] {
+         fxSettings.gainInputL  = 0.25f;
+         fxSettings.gainInputR  = 0.5f;
+         fxSettings.oscOn       = true;
+         fxSettings.oscWaveform = 2;
+         fxSettings.oscAmp      = 0.3f;
+         fxSettings.oscFreq     = 500.0f;
+         fxSettings.oscDetune   = 7.0f;
+         FXOscSet();
+     },
+     Noise(), 4800,
+     [](const Rendered& run) {
+         daisysp::Oscillator reference;
+         reference.Init(kSampleRate);
+         reference.SetWaveform(2);
+         reference.SetAmp(0.3f);
+         reference.SetFreq(507.0f);
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             const float s = reference.Process();
+             ASSERT_EQ(run.OutL(n), run.InL(n) * 0.25f + s) << "frame " << n;
+             ASSERT_EQ(run.OutR(n), run.InR(n) * 0.5f + s) << "frame " << n;
+         }
+     }},
     {"OscillatorsAddToTheInputRatherThanReplaceIt",
      [] {
          EnableOscillatorOneOnly();
@@ -538,6 +637,43 @@ const Scenario kScenarios[] = {
          if(first == 48)
              fxSettings.delayDelayMod = 0;
      }},
+    {"ChorusMixesTheDryChannelsWithTheStereoVoicesOfTheirMonoSum",
+     [] {
+         fxSettings.chorusOn  = true;
+         fxSettings.chorusDry = 0.25f;
+         fxSettings.chorusWet = 0.75f;
+         fxSettings.chorusPan = 0.2f;
+         FXChorusSet();
+     },
+     Noise(), 9600,
+     [](const Rendered& run) {
+         daisysp::Chorus reference;
+         reference.Init(kSampleRate);
+         reference.SetDelay(0.5f);
+         reference.SetFeedback(0.5f);
+         reference.SetLfoDepth(0.5f);
+         reference.SetLfoFreq(0.5f);
+         reference.SetPan(0.2f);
+         float difference = 0.0f;
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             reference.Process((run.InL(n) + run.InR(n)) * 0.5f);
+             ASSERT_FLOAT_EQ(run.OutL(n), 0.25f * run.InL(n) + 0.75f * reference.GetLeft())
+                 << "frame " << n;
+             ASSERT_FLOAT_EQ(run.OutR(n), 0.25f * run.InR(n) + 0.75f * reference.GetRight())
+                 << "frame " << n;
+             difference += fabsf(reference.GetLeft() - reference.GetRight());
+         }
+         EXPECT_GT(difference, 1.0f) << "the voices are placed apart";
+     }},
+    {"DirectInputBypassesEveryStageBeforeTheReverb",
+     [] {
+         HuxFXSettings& s = fxSettings;
+         s.inputChannel   = 3;
+         s.slicerOn = s.decimatorOn = s.overdriveOn = s.filterOn = true;
+         s.adsrOn = s.panOn = s.delayOn = s.chorusOn = true;
+     },
+     Noise(), 4800, ExpectOutputEqualsInput},
     {"DirectInputJoinsBeforeTheReverb",
      [] {
          fxSettings.inputChannel = 3;
@@ -813,5 +949,218 @@ TEST(AudioCallbackBlock, AdvancesTheModulationSourcesOncePerFrame)
     Render(Frames(480, Silence()));
     EXPECT_EQ(modSources.lfoValue[0], expected);
     EXPECT_EQ(modSources.lfoValue[2], expected);
+}
+// Within one frame the stepped modulators run first, then the LFOs, then envelope
+// generator 0, then 1, and the audio input level is taken last. An envelope generator
+// whose gate source changes from 0 to above its level in the first frame opens in that
+// frame if it reads the new value, and only in the second if it reads the previous one.
+struct SourceOrderCase
+{
+    const char* name;
+    void (*configure)();
+    int  generator;          // the envelope generator gated by the source
+    bool opens_in_frame_one; // false: it sees the previous frame's value
+};
+
+// Named in test output by its name alone.
+void PrintTo(const SourceOrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SourceOrderCase kSourceOrderCases[] = {
+    {"AGeneratorSeesThisFramesSteppedModulatorValue",
+     [] {
+         fxSettings.smAmp[0]    = 0.0f;
+         fxSettings.smOffset[0] = 0.5f;
+         FXSMSet(0);
+         fxSettings.egGateMod[0]   = 12;
+         fxSettings.egGateLevel[0] = 0.25f;
+     },
+     0, true},
+    {"AGeneratorSeesThisFramesSteppedModulatorGate",
+     [] {
+         fxSettings.egGateMod[1]   = 17;
+         fxSettings.egGateLevel[1] = 0.5f;
+     },
+     1, true},
+    {"AGeneratorSeesThisFramesLfoValue",
+     [] {
+         fxSettings.lfoWaveform[2] = 4;
+         fxSettings.lfoOffset[2]   = 0.0f;
+         FXLFOSet(2);
+         fxSettings.egGateMod[0]   = 3;
+         fxSettings.egGateLevel[0] = 0.5f;
+     },
+     0, true},
+    {"GeneratorOneSeesGeneratorZerosNewValue",
+     [] {
+         fxSettings.egGateMod[1]   = 19;
+         fxSettings.egGateLevel[1] = 0.0f;
+     },
+     1, true},
+    {"GeneratorZeroSeesGeneratorOnesPreviousValue",
+     [] {
+         fxSettings.egGateMod[0]   = 20;
+         fxSettings.egGateLevel[0] = 0.0f;
+     },
+     0, false},
+    {"AGeneratorSeesThePreviousFramesAudioInput",
+     [] {
+         fxSettings.egGateMod[1]   = 18;
+         fxSettings.egGateLevel[1] = 0.0f;
+     },
+     1, false},
+};
+
+class SourceOrder : public ::testing::TestWithParam<SourceOrderCase>
+{
+};
+
+TEST_P(SourceOrder, DecidesWhichFrameAGateSourceReachesAnEnvelopeGenerator)
+{
+    PowerUpWithAllStagesOff();
+    GetParam().configure();
+    const float in[2] = {0.5f, 0.5f};
+    float       out[2];
+    const int   k = GetParam().generator;
+    AudioCallback(in, out, 2);
+    EXPECT_EQ(modSources.egValue[k] > 0.0f, GetParam().opens_in_frame_one);
+    AudioCallback(in, out, 2);
+    EXPECT_GT(modSources.egValue[k], 0.0f) << "the gate opens by the second frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceOrder, ::testing::ValuesIn(kSourceOrderCases),
+                         [](const ::testing::TestParamInfo<SourceOrderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// One slicer for every reference below: its buffer is too large for the stack.
+Slicer<480000> referenceSlicer;
+
+// The engine's slicer restarted from a known random state with new limits and mode.
+// Its random draws then come one after the other from that state while it runs.
+void RestartEngineSlicer(size_t record_max, size_t playback_max, bool triggered)
+{
+    fxSettings.slicer_record_samples_max = (uint32_t)record_max;
+    fxSettings.slicer_playback_rep_max   = (uint32_t)playback_max;
+    fxSettings.slicerTrigMode            = triggered;
+    srand(3);
+    fxSlicer.Init(kSampleRate);
+    FXSlicerSet();
+}
+
+// The reference from the same state, to be run after the engine has finished, so
+// that it meets the same random numbers.
+void RestartReferenceSlicer(size_t record_max, size_t playback_max, bool triggered)
+{
+    srand(3);
+    referenceSlicer.Init(kSampleRate);
+    referenceSlicer.SetRecordMax(record_max);
+    referenceSlicer.SetPlaybackMax(playback_max);
+    referenceSlicer.SetTrigMode(triggered);
+}
+
+// An LFO as the engine runs it at its defaults but for the rate: a sine of amplitude 1.
+daisysp::Oscillator ReferenceLfo(float hz)
+{
+    daisysp::Oscillator lfo;
+    lfo.Init(kSampleRate);
+    lfo.SetWaveform(0);
+    lfo.SetAmp(1.0f);
+    lfo.SetFreq(hz);
+    return lfo;
+}
+
+TEST(SlicerTriggers, AreTestedAtEveryFrameStrictlyAboveTheirLevelsBeforeTheSlicerRuns)
+{
+    // The record trigger follows L0 above 1.2, the play trigger L1 above 1.0: slices
+    // of every length, recorded and looped, with frames where both fire.
+    PowerUpWithAllStagesOff();
+    fxSettings.slicerOn = true;
+    RestartEngineSlicer(24000, 20, true);
+    fxSettings.lfoFreq[0] = 7.0f;
+    fxSettings.lfoFreq[1] = 3.0f;
+    FXLFOSet(0);
+    FXLFOSet(1);
+    fxSettings.slicerRSMMod          = 1;
+    fxSettings.slicerRSMModGateLevel = 1.2f;
+    fxSettings.slicerPRMMod          = 2;
+    fxSettings.slicerPRMModGateLevel = 1.0f;
+
+    const std::vector<float> in  = Frames(kOneSecond, Noise());
+    const std::vector<float> out = Render(in);
+
+    RestartReferenceSlicer(24000, 20, true);
+    daisysp::Oscillator l0 = ReferenceLfo(7.0f), l1 = ReferenceLfo(3.0f);
+    for(size_t n = 0; n < in.size() / 2; n++)
+    {
+        if(l0.Process() + 0.5f > 1.2f)
+            referenceSlicer.Trig(true);
+        if(l1.Process() + 0.5f > 1.0f)
+            referenceSlicer.Trig(false);
+        const float expected = referenceSlicer.Process(in[2 * n]);
+        ASSERT_EQ(out[2 * n], expected) << "frame " << n;
+        ASSERT_EQ(out[2 * n + 1], expected) << "frame " << n;
+    }
+}
+
+TEST(SlicerTriggers, FromSourceZeroNeverFire)
+{
+    // Source 0 reads 1.0, above both levels: only the test for source 0 keeps the
+    // slicer from being triggered at every frame.
+    PowerUpWithAllStagesOff();
+    fxSettings.slicerOn = true;
+    RestartEngineSlicer(24000, 20, true);
+    const std::vector<float> in  = Frames(2 * kOneSecond, Noise());
+    const std::vector<float> out = Render(in);
+    RestartReferenceSlicer(24000, 20, true);
+    for(size_t n = 0; n < in.size() / 2; n++)
+        ASSERT_EQ(out[2 * n], referenceSlicer.Process(in[2 * n])) << "frame " << n;
+}
+
+TEST(AudioChainOrder, OscillatorsRunBeforeTheSlicerAndTheSlicerBeforeTheDecimator)
+{
+    // While the slicer repeats, what it replays differs with what was added before it
+    // and what follows it: the oscillator must be in the slice, the decimator after it.
+    PowerUpWithAllStagesOff();
+    // Sequence steppers draw no random numbers, so the slicer's draws stay in step
+    // with the reference's.
+    for(uint8_t i = 0; i < 3; i++)
+    {
+        fxSettings.smType[i] = 4;
+        FXSMSet(i);
+    }
+    fxSettings.oscOn       = true;
+    fxSettings.oscWaveform = 2;
+    fxSettings.oscAmp      = 0.3f;
+    fxSettings.oscFreq     = 300.0f;
+    FXOscSet();
+    fxSettings.slicerOn    = true;
+    fxSettings.decimatorOn = true;
+    RestartEngineSlicer(1500, 4, false);
+
+    daisysp::Oscillator osc;
+    osc.Init(kSampleRate);
+    osc.SetWaveform(2);
+    osc.SetAmp(0.3f);
+    osc.SetFreq(300.0f);
+    daisysp::Decimator decimatorL, decimatorR;
+    for(daisysp::Decimator* d : {&decimatorL, &decimatorR})
+    {
+        d->Init();
+        d->SetDownsampleFactor(0.5f);
+        d->SetBitcrushFactor(0.5f);
+    }
+
+    const std::vector<float> in  = Frames(2 * kOneSecond, Noise());
+    const std::vector<float> out = Render(in);
+    RestartReferenceSlicer(1500, 4, false);
+    for(size_t n = 0; n < in.size() / 2; n++)
+    {
+        const float sliced = referenceSlicer.Process(in[2 * n] + osc.Process());
+        ASSERT_EQ(out[2 * n], decimatorL.Process(sliced)) << "frame " << n;
+        ASSERT_EQ(out[2 * n + 1], decimatorR.Process(sliced)) << "frame " << n;
+    }
 }
 } // namespace

@@ -194,6 +194,271 @@ TEST(WaveformNumbers, EightAndAboveMakeBothOscillatorsSines)
     EXPECT_EQ(Samples(fxOsc2, 480), ReferenceOscillator(0, 0.2f, 600.0f, 480));
 }
 
+// Each setter hands every field it reads to the argument and the instance it belongs
+// to: a module set through the setter responds exactly as a reference module given
+// the values directly. Every field carries a value of its own, so a field passed to
+// the wrong argument, or a setter that misses one instance, shows.
+struct SetterCase
+{
+    const char* name;
+    void (*configure)();               // the fields, then the setter
+    std::vector<float> (*engine)();    // a probe through the engine's modules
+    std::vector<float> (*reference)(); // the same probe through reference modules
+};
+
+// Named in test output by its name alone.
+void PrintTo(const SetterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<float> OscillatorPair(daisysp::Oscillator& one, daisysp::Oscillator& two)
+{
+    std::vector<float> out;
+    for(int n = 0; n < 960; n++)
+        out.insert(out.end(), {one.Process(), two.Process()});
+    return out;
+}
+
+std::vector<float> FilterPair(daisysp::Svf& left, daisysp::Svf& right)
+{
+    const FrameSource  noise = Noise();
+    std::vector<float> out;
+    for(size_t n = 0; n < 480; n++)
+    {
+        float l, r;
+        noise(n, l, r);
+        left.Process(l);
+        right.Process(r);
+        out.insert(out.end(), {left.Low(), left.High(), left.Band(), right.Low(), right.High(),
+                               right.Band()});
+    }
+    return out;
+}
+
+void InitFilter(daisysp::Svf& filter, float hz, float res)
+{
+    filter.Init(kSampleRate);
+    filter.SetDrive(0.0f);
+    filter.SetFreq(hz);
+    filter.SetRes(res);
+}
+
+std::vector<float> DecimatorPair(daisysp::Decimator& left, daisysp::Decimator& right)
+{
+    std::vector<float> out;
+    for(int n = 0; n < 960; n++)
+    {
+        const float in = (float)(n % 97) / 97.0f - 0.5f;
+        out.insert(out.end(), {left.Process(in), right.Process(-in)});
+    }
+    return out;
+}
+
+void InitDecimator(daisysp::Decimator& decimator, float downsample, float bitcrush)
+{
+    decimator.Init();
+    decimator.SetDownsampleFactor(downsample);
+    decimator.SetBitcrushFactor(bitcrush);
+}
+
+std::vector<float> OverdriveCurve(const daisysp::Overdrive& overdrive)
+{
+    std::vector<float> out;
+    for(int n = -200; n <= 200; n++)
+        out.push_back(overdrive.Process((float)n / 100.0f));
+    return out;
+}
+
+std::vector<float> ChorusResponse(daisysp::Chorus& chorus)
+{
+    const FrameSource  noise = Noise();
+    std::vector<float> out;
+    for(size_t n = 0; n < 9600; n++)
+    {
+        float l, r;
+        noise(n, l, r);
+        chorus.Process(l);
+        out.insert(out.end(), {chorus.GetLeft(), chorus.GetRight()});
+    }
+    return out;
+}
+
+std::vector<float> ReverbResponse(daisysp::ReverbSc& reverb)
+{
+    std::vector<float> out;
+    for(int n = 0; n < 9600; n++)
+    {
+        float l, r;
+        reverb.Process(n == 0 ? 1.0f : 0.0f, n == 0 ? -0.5f : 0.0f, &l, &r);
+        out.insert(out.end(), {l, r});
+    }
+    return out;
+}
+
+// Value and gate of a stepped modulator from a fixed random sequence.
+std::vector<float> SteppedModulatorResponse(SM& sm)
+{
+    srand(5);
+    std::vector<float> out;
+    for(int n = 0; n < 960; n++)
+    {
+        const float value = sm.Process();
+        out.insert(out.end(), {value, sm.Gate()});
+    }
+    return out;
+}
+
+const float kSmRates[3] = {1200.0f, 700.0f, 2300.0f};
+
+const SetterCase kSetterCases[] = {
+    {"OscillatorsTakeWaveformAmplitudeAndFrequencyAndTheSecondLeavesOutTheFirstsDetune",
+     [] {
+         fxSettings.oscWaveform  = 2;
+         fxSettings.oscAmp       = 0.3f;
+         fxSettings.oscFreq      = 500.0f;
+         fxSettings.oscDetune    = 25.0f;
+         fxSettings.oscWaveform2 = 4;
+         fxSettings.oscAmp2      = 0.7f;
+         fxSettings.oscDetune2   = 100.0f;
+         FXOscSet();
+     },
+     [] { return OscillatorPair(fxOsc, fxOsc2); },
+     [] {
+         daisysp::Oscillator one, two;
+         one.Init(kSampleRate);
+         one.SetWaveform(2);
+         one.SetAmp(0.3f);
+         one.SetFreq(525.0f);
+         two.Init(kSampleRate);
+         two.SetWaveform(4);
+         two.SetAmp(0.7f);
+         two.SetFreq(600.0f);
+         return OscillatorPair(one, two);
+     }},
+    {"FilterGivesBothChannelsTheCutoffAndTheResonance",
+     [] {
+         fxSettings.filterFreq = 2500.0f;
+         fxSettings.filterRes  = 0.7f;
+         FXFilterSet();
+     },
+     [] { return FilterPair(fxFilterL, fxFilterR); },
+     [] {
+         daisysp::Svf left, right;
+         InitFilter(left, 2500.0f, 0.7f);
+         InitFilter(right, 2500.0f, 0.7f);
+         return FilterPair(left, right);
+     }},
+    {"DecimatorGivesBothChannelsTheDownsampleAndTheBitcrushFactors",
+     [] {
+         fxSettings.decimatorDownsampleFactor = 0.3f;
+         fxSettings.decimatorBitcrushFactor   = 0.6f;
+         FXDecimatorSet();
+     },
+     [] { return DecimatorPair(fxDecimatorL, fxDecimatorR); },
+     [] {
+         daisysp::Decimator left, right;
+         InitDecimator(left, 0.3f, 0.6f);
+         InitDecimator(right, 0.3f, 0.6f);
+         return DecimatorPair(left, right);
+     }},
+    {"OverdriveTakesTheDrive",
+     [] {
+         fxSettings.overdriveDrive = 0.85f;
+         FXOverdriveSet();
+     },
+     [] { return OverdriveCurve(fxOverdrive); },
+     [] {
+         daisysp::Overdrive reference;
+         reference.Init();
+         reference.SetDrive(0.85f);
+         return OverdriveCurve(reference);
+     }},
+    {"ChorusTakesItsFiveParametersForBothVoices",
+     [] {
+         fxSettings.chorusDelay    = 0.2f;
+         fxSettings.chorusFeedback = 0.35f;
+         fxSettings.chorusLfoDepth = 0.6f;
+         fxSettings.chorusLfoFreq  = 1.7f;
+         fxSettings.chorusPan      = 0.15f;
+         FXChorusSet();
+     },
+     [] { return ChorusResponse(fxChorus); },
+     [] {
+         daisysp::Chorus reference;
+         reference.Init(kSampleRate);
+         reference.SetDelay(0.2f);
+         reference.SetFeedback(0.35f);
+         reference.SetLfoDepth(0.6f);
+         reference.SetLfoFreq(1.7f);
+         reference.SetPan(0.15f);
+         return ChorusResponse(reference);
+     }},
+    {"ReverbTakesTheFeedbackAndTheDampingCutoff",
+     [] {
+         fxSettings.reverbFeedback = 0.7f;
+         fxSettings.reverbLPFFreq  = 3000.0f;
+         FXReverbSet();
+     },
+     [] { return ReverbResponse(fxReverb); },
+     [] {
+         static daisysp::ReverbSc reference;
+         reference.Init(kSampleRate);
+         reference.SetFeedback(0.7f);
+         reference.SetLpFreq(3000.0f);
+         return ReverbResponse(reference);
+     }},
+    {"EachSteppedModulatorTakesItsTypeRateAmplitudeAndOffset",
+     [] {
+         for(uint8_t i = 0; i < 3; i++)
+         {
+             fxSettings.smType[i]   = 3;
+             fxSettings.smFreq[i]   = kSmRates[i];
+             fxSettings.smAmp[i]    = 0.6f;
+             fxSettings.smOffset[i] = 0.25f;
+             FXSMSet(i);
+         }
+     },
+     [] {
+         std::vector<float> out;
+         for(SM& sm : smMod)
+         {
+             const std::vector<float> one = SteppedModulatorResponse(sm);
+             out.insert(out.end(), one.begin(), one.end());
+         }
+         return out;
+     },
+     [] {
+         std::vector<float> out;
+         for(uint8_t i = 0; i < 3; i++)
+         {
+             SM reference;
+             reference.Init(i, kSampleRate, 3, kSmRates[i], 0.6f, 0.25f);
+             const std::vector<float> one = SteppedModulatorResponse(reference);
+             out.insert(out.end(), one.begin(), one.end());
+         }
+         return out;
+     }},
+};
+
+class SetterArguments : public ::testing::TestWithParam<SetterCase>
+{
+};
+
+TEST_P(SetterArguments, ReachTheModulesAsAReferenceGivenTheValuesDirectly)
+{
+    PowerUpWithAllStagesOff();
+    GetParam().configure();
+    const std::vector<float> engine = GetParam().engine();
+    ASSERT_FALSE(engine.empty());
+    EXPECT_TRUE(engine == GetParam().reference());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetterArguments, ::testing::ValuesIn(kSetterCases),
+                         [](const ::testing::TestParamInfo<SetterCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A slicer with the limits of a reference, run from the same random sequence, plays
 // the same samples. Long enough to cover the first slice (drawn under the limit
 // Init sets) and the second (drawn under the record's limit).
@@ -213,12 +478,12 @@ std::vector<float> FreeRunningSlicer(Slicer<480000>& slicer, int frames)
     return out;
 }
 
-std::vector<float> ReferenceSlicer(size_t record_max, int frames)
+std::vector<float> ReferenceSlicer(size_t record_max, size_t playback_max, int frames)
 {
     srand(11);
     referenceSlicer.Init(kSampleRate);
     referenceSlicer.SetRecordMax(record_max);
-    referenceSlicer.SetPlaybackMax(1);
+    referenceSlicer.SetPlaybackMax(playback_max);
     referenceSlicer.SetTrigMode(false);
     return FreeRunningSlicer(referenceSlicer, frames);
 }
@@ -233,8 +498,21 @@ TEST(SlicerLimits, ARecordLimitOfAMillionIsLimitedTo480000Samples)
     fxSlicer.Init(kSampleRate);
     FXSlicerSet();
     const std::vector<float> engine = FreeRunningSlicer(fxSlicer, frames);
-    EXPECT_TRUE(engine == ReferenceSlicer(480000, frames));
+    EXPECT_TRUE(engine == ReferenceSlicer(480000, 1, frames));
     // The run is long enough to tell the limit from the one Init sets.
-    EXPECT_FALSE(engine == ReferenceSlicer(48000, frames));
+    EXPECT_FALSE(engine == ReferenceSlicer(48000, 1, frames));
+}
+TEST(SlicerLimits, TheRecordAndRepeatLimitsReachTheSlicerEachAsItsOwn)
+{
+    const int frames = 96000;
+    PowerUpWithAllStagesOff();
+    fxSettings.slicer_record_samples_max = 2000;
+    fxSettings.slicer_playback_rep_max   = 3;
+    srand(11);
+    fxSlicer.Init(kSampleRate);
+    FXSlicerSet();
+    const std::vector<float> engine = FreeRunningSlicer(fxSlicer, frames);
+    EXPECT_TRUE(engine == ReferenceSlicer(2000, 3, frames));
+    EXPECT_FALSE(engine == ReferenceSlicer(3, 2000, frames));
 }
 } // namespace
