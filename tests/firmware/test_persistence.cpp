@@ -1,6 +1,7 @@
 // Saving and loading the settings record through the QSPI flash model, and the
 // reboot into the bootloader.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <ostream>
@@ -236,6 +237,317 @@ TEST_F(Persistence, RecordCutShortLoadsWithItsErasedSwitchesReadingOn)
     // The engine runs on it without reading past anything.
     Render(Frames(480, Noise()));
 }
+
+// A load brings every group of modules back to the saved record. Each case saves
+// values of its own for one group, edits the group as the front panel does (fields,
+// then the setters), loads, and compares the modules with the group set up afresh
+// from the record the load restored. A setter the load leaves out, or calls for only
+// some instances, keeps the edited module.
+struct ReapplyCase
+{
+    const char* name;
+    void (*write_saved)();
+    void (*write_edited)();
+    void (*restart)(); // the group's modules as Init and their setters leave them
+    std::vector<float> (*probe)();
+};
+
+// Named in test output by its name alone.
+void PrintTo(const ReapplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+HuxFXSettings& s = fxSettings;
+
+std::vector<float> GatedResponse(daisysp::Adsr& adsr)
+{
+    std::vector<float> out;
+    for(int n = 0; n < 4800; n++)
+        out.push_back(adsr.Process(n < 2400));
+    return out;
+}
+
+std::vector<float> NoiseThroughFilters()
+{
+    const FrameSource  noise = Noise();
+    std::vector<float> out;
+    for(size_t n = 0; n < 480; n++)
+    {
+        float l, r;
+        noise(n, l, r);
+        fxFilterL.Process(l);
+        fxFilterR.Process(r);
+        out.insert(out.end(), {fxFilterL.Low(), fxFilterL.High(), fxFilterL.Band(),
+                               fxFilterR.Low(), fxFilterR.High(), fxFilterR.Band()});
+    }
+    return out;
+}
+
+template <typename Step>
+std::vector<float> Collect(int count, Step step)
+{
+    std::vector<float> out;
+    for(int n = 0; n < count; n++)
+        step(n, out);
+    return out;
+}
+
+const ReapplyCase kReapplyCases[] = {
+    {"Oscillators",
+     [] {
+         s.oscWaveform = 2; s.oscAmp = 0.3f; s.oscFreq = 500.0f; s.oscDetune = 25.0f;
+         s.oscWaveform2 = 4; s.oscAmp2 = 0.7f; s.oscDetune2 = 100.0f;
+     },
+     [] {
+         s.oscWaveform = 1; s.oscAmp = 0.5f; s.oscFreq = 300.0f; s.oscDetune = 0.0f;
+         s.oscWaveform2 = 3; s.oscAmp2 = 0.2f; s.oscDetune2 = 50.0f;
+     },
+     [] {
+         fxOsc.Init(sysSampleRate);
+         fxOsc2.Init(sysSampleRate);
+         FXOscSet();
+     },
+     [] {
+         return Collect(480, [](int, std::vector<float>& out) {
+             out.insert(out.end(), {fxOsc.Process(), fxOsc2.Process()});
+         });
+     }},
+    {"AmplitudeEnvelope",
+     [] { s.adsrAttack = 0.02f; s.adsrDecay = 0.03f; s.adsrSustain = 0.6f; s.adsrRelease = 0.04f; },
+     [] { s.adsrAttack = 0.05f; s.adsrDecay = 0.01f; s.adsrSustain = 0.3f; s.adsrRelease = 0.2f; },
+     [] {
+         fxAdsr.Init(sysSampleRate, 1);
+         FXAdsrSet();
+     },
+     [] { return GatedResponse(fxAdsr); }},
+    {"Filters",
+     [] { s.filterFreq = 2500.0f; s.filterRes = 0.7f; },
+     [] { s.filterFreq = 400.0f; s.filterRes = 0.1f; },
+     [] {
+         for(daisysp::Svf* f : {&fxFilterL, &fxFilterR})
+         {
+             f->Init(sysSampleRate);
+             f->SetDrive(0);
+         }
+         FXFilterSet();
+     },
+     NoiseThroughFilters},
+    {"Decimators",
+     [] { s.decimatorDownsampleFactor = 0.3f; s.decimatorBitcrushFactor = 0.6f; },
+     [] { s.decimatorDownsampleFactor = 0.8f; s.decimatorBitcrushFactor = 0.2f; },
+     [] {
+         fxDecimatorL.Init();
+         fxDecimatorR.Init();
+         FXDecimatorSet();
+     },
+     [] {
+         return Collect(960, [](int n, std::vector<float>& out) {
+             const float in = (float)(n % 97) / 97.0f - 0.5f;
+             out.insert(out.end(), {fxDecimatorL.Process(in), fxDecimatorR.Process(-in)});
+         });
+     }},
+    {"Overdrive",
+     [] { s.overdriveDrive = 0.85f; },
+     [] { s.overdriveDrive = 0.2f; },
+     [] {
+         fxOverdrive.Init();
+         FXOverdriveSet();
+     },
+     [] {
+         return Collect(401, [](int n, std::vector<float>& out) {
+             out.push_back(fxOverdrive.Process((float)(n - 200) / 100.0f));
+         });
+     }},
+    {"Chorus",
+     [] {
+         s.chorusDelay = 0.2f; s.chorusFeedback = 0.35f; s.chorusLfoDepth = 0.6f;
+         s.chorusLfoFreq = 1.7f; s.chorusPan = 0.15f;
+     },
+     [] {
+         s.chorusDelay = 0.7f; s.chorusFeedback = 0.1f; s.chorusLfoDepth = 0.3f;
+         s.chorusLfoFreq = 0.4f; s.chorusPan = 0.9f;
+     },
+     [] {
+         fxChorus.Init(sysSampleRate);
+         FXChorusSet();
+     },
+     [] {
+         const FrameSource noise = Noise();
+         return Collect(4800, [&noise](int n, std::vector<float>& out) {
+             float l, r;
+             noise((size_t)n, l, r);
+             fxChorus.Process(l);
+             out.insert(out.end(), {fxChorus.GetLeft(), fxChorus.GetRight()});
+         });
+     }},
+    {"DelayLines",
+     [] { s.delayDelayL = 0.05f; s.delayDelayR = 0.07f; },
+     [] { s.delayDelayL = 0.02f; s.delayDelayR = 0.03f; },
+     [] {
+         fxDelayL.Init();
+         fxDelayR.Init();
+         FXDelaySet();
+     },
+     [] {
+         return Collect(4800, [](int n, std::vector<float>& out) {
+             out.insert(out.end(), {fxDelayL.Read(), fxDelayR.Read()});
+             fxDelayL.Write(n == 0 ? 1.0f : 0.0f);
+             fxDelayR.Write(n == 0 ? 1.0f : 0.0f);
+         });
+     }},
+    {"Reverb",
+     [] { s.reverbFeedback = 0.7f; s.reverbLPFFreq = 3000.0f; },
+     [] { s.reverbFeedback = 0.4f; s.reverbLPFFreq = 9000.0f; },
+     [] {
+         fxReverb.Init(sysSampleRate);
+         FXReverbSet();
+     },
+     [] {
+         return Collect(4800, [](int n, std::vector<float>& out) {
+             float l, r;
+             fxReverb.Process(n == 0 ? 1.0f : 0.0f, 0.0f, &l, &r);
+             out.insert(out.end(), {l, r});
+         });
+     }},
+    {"Slicer",
+     [] {
+         s.slicer_record_samples_max = 3000; s.slicer_playback_rep_max = 3;
+         s.slicerTrigMode = false;
+     },
+     [] {
+         s.slicer_record_samples_max = 500; s.slicer_playback_rep_max = 7;
+         s.slicerTrigMode = true;
+     },
+     [] {
+         // The first slice's length is drawn in Init: the same draw every time.
+         srand(9);
+         fxSlicer.Init(sysSampleRate);
+         FXSlicerSet();
+     },
+     [] {
+         srand(5);
+         const FrameSource noise = Noise();
+         return Collect(96000, [&noise](int n, std::vector<float>& out) {
+             float l, r;
+             noise((size_t)n, l, r);
+             out.push_back(fxSlicer.Process(l));
+         });
+     }},
+    {"SteppedModulators",
+     [] {
+         for(int i = 0; i < 3; i++)
+         {
+             s.smType[i] = (uint8_t)(1 + i); s.smFreq[i] = 700.0f + 600.0f * i;
+             s.smAmp[i] = 0.6f; s.smOffset[i] = 0.25f;
+         }
+     },
+     [] {
+         for(int i = 0; i < 3; i++)
+         {
+             s.smType[i] = 0; s.smFreq[i] = 300.0f; s.smAmp[i] = 0.9f; s.smOffset[i] = 0.1f;
+         }
+     },
+     [] {
+         for(uint8_t i = 0; i < 3; i++)
+         {
+             smMod[i].Init(i, sysSampleRate, 0, 100.0f, 1.0f, 0.0f);
+             FXSMSet(i);
+         }
+     },
+     [] {
+         srand(5);
+         return Collect(960, [](int, std::vector<float>& out) {
+             for(SM& sm : smMod)
+             {
+                 const float value = sm.Process();
+                 out.insert(out.end(), {value, sm.Gate()});
+             }
+         });
+     }},
+    {"Lfos",
+     [] {
+         for(int i = 0; i < 3; i++)
+         {
+             s.lfoWaveform[i] = (uint8_t)(2 + 2 * i); s.lfoFreq[i] = 30.0f + 20.0f * i;
+             s.lfoAmp[i] = 0.4f + 0.2f * i;
+         }
+     },
+     [] {
+         for(int i = 0; i < 3; i++)
+         {
+             s.lfoWaveform[i] = 0; s.lfoFreq[i] = 10.0f; s.lfoAmp[i] = 1.0f;
+         }
+     },
+     [] {
+         for(uint8_t i = 0; i < 3; i++)
+         {
+             lfoOsc[i].Init(sysSampleRate);
+             FXLFOSet(i);
+         }
+     },
+     [] {
+         return Collect(480, [](int, std::vector<float>& out) {
+             for(daisysp::Oscillator& lfo : lfoOsc)
+                 out.push_back(lfo.Process());
+         });
+     }},
+    {"EnvelopeGenerators",
+     [] {
+         for(int i = 0; i < 2; i++)
+         {
+             s.egAttack[i] = 0.02f + 0.01f * i; s.egDecay[i] = 0.04f + 0.01f * i;
+             s.egSustain[i] = 0.4f + 0.2f * i; s.egRelease[i] = 0.03f + 0.03f * i;
+         }
+     },
+     [] {
+         for(int i = 0; i < 2; i++)
+         {
+             s.egAttack[i] = 0.01f; s.egDecay[i] = 0.01f; s.egSustain[i] = 1.0f; s.egRelease[i] = 0.1f;
+         }
+     },
+     [] {
+         for(uint8_t i = 0; i < 2; i++)
+         {
+             egAdsr[i].Init(sysSampleRate, 1);
+             FXEGSet(i);
+         }
+     },
+     [] {
+         std::vector<float> out = GatedResponse(egAdsr[0]);
+         const std::vector<float> second = GatedResponse(egAdsr[1]);
+         out.insert(out.end(), second.begin(), second.end());
+         return out;
+     }},
+};
+
+class LoadReapplies : public Persistence, public ::testing::WithParamInterface<ReapplyCase>
+{
+};
+
+TEST_P(LoadReapplies, TheSavedValuesToEveryModuleOfTheGroup)
+{
+    const ReapplyCase& c = GetParam();
+    c.write_saved();
+    UtilFlashSave();
+
+    c.write_edited();
+    c.restart();
+    const std::vector<float> edited = c.probe();
+    c.restart();
+
+    UtilFlashLoad();
+    const std::vector<float> loaded = c.probe();
+    c.restart();
+    const std::vector<float> saved = c.probe();
+    EXPECT_TRUE(loaded == saved);
+    EXPECT_FALSE(loaded == edited) << "the probe tells the edit from the saved values";
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, LoadReapplies, ::testing::ValuesIn(kReapplyCases),
+                         [](const ::testing::TestParamInfo<ReapplyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(BootloaderReboot, HoldsTheBootPinHighForTenMillisecondsBeforeTheReset)
 {
