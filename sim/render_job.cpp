@@ -15,7 +15,6 @@
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/display.h"
-#include "host/midi_uart.h"
 #include "host/qspi_flash.h"
 #include "host/world.h"
 #include "patch_files.h"
@@ -91,17 +90,11 @@ void NoteWhatLiesBeyondTheEnd(const RenderInputs& inputs, const RenderOptions& o
                   << " s, past the end of the render at " << inputs.stop_seconds << " s (--stop-at)\n";
 }
 
-// MIDI goes out as a sequencer would send it: each message whole, one after the
-// other on the 31250-baud line, so messages that fall together queue up.
 void SendMidi(const std::vector<TimedMidiMessage>& midi, double start_seconds)
 {
-    double line_free = 0.0;
+    MidiLine line;
     for(const TimedMidiMessage& message : midi)
-    {
-        const double at = std::max(start_seconds + message.seconds, line_free);
-        host::World::Get().SendMidi(FrameAt(at), message.bytes);
-        line_free = at + message.bytes.size() * host::MidiUart::kByteSeconds;
-    }
+        line.Send(start_seconds + message.seconds, message.bytes);
 }
 
 void ScheduleProgress(ProgressBar& bar, double at_seconds)

@@ -3,11 +3,13 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "file_io.h"
 #include "flash_location.h"
 #include "host/clock.h"
+#include "host/midi_uart.h"
 #include "host/qspi_flash.h"
 #include "host/world.h"
 #include "sim_error.h"
@@ -81,6 +83,13 @@ void SchedulePresses(const PressScript& presses)
         world.At(from, [] { host::World::Get().HoldUploadButton(true); });
         world.At(until, [] { host::World::Get().HoldUploadButton(false); });
     }
+}
+
+void MidiLine::Send(double seconds, const std::vector<uint8_t>& bytes)
+{
+    const double at = std::max(seconds, free_seconds_);
+    host::World::Get().SendMidi(FrameAt(at), bytes);
+    free_seconds_ = at + bytes.size() * host::MidiUart::kByteSeconds;
 }
 
 std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants,

@@ -26,6 +26,18 @@ uint64_t FrameAt(double seconds);
 PressScript LoadPresses(bool load_patch, const std::string& script_path);
 void        SchedulePresses(const PressScript& presses);
 
+// The board's MIDI input line, fed as a sequencer feeds it: each message whole, one
+// after the other at 31250 baud, so messages that fall together queue up.
+class MidiLine
+{
+  public:
+    // Sends `bytes` at `seconds` after power-on, or as soon after as the line is free.
+    void Send(double seconds, const std::vector<uint8_t>& bytes);
+
+  private:
+    double free_seconds_ = 0.0;
+};
+
 // Control inputs from "C0=0.5" constants and "G0=curve.txt" curves.
 std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants,
                                        const std::vector<std::string>& curves);
