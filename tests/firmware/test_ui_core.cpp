@@ -2,6 +2,7 @@
 // of held and tapped buttons, the redraw protocol and the two line-buffer writers.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
@@ -138,6 +139,63 @@ TEST_F(Core, APressWithin50msOfInitIsIgnored)
     host::Clock::AdvanceMs(1);
     ui.Work();
     EXPECT_EQ(fxSettings.inputChannel, 1);
+}
+
+TEST_F(Core, APressInsideTheGuardLeavesTheRepeatStateAsItWas)
+{
+    ShowCutoff(1000.0f);
+    for(int action = 0; action < 12; action++)
+        Press(kUp);
+    ASSERT_EQ(ui.buttonMult, 10u);
+    const float    cutoff      = fxSettings.filterFreq;
+    const uint32_t last_action = ui.buttonPreviousTime;
+
+    host::Clock::AdvanceMs(30);
+    ui.Button(LadderReading(kDown));
+    ui.Work();
+    EXPECT_EQ(fxSettings.filterFreq, cutoff);
+    EXPECT_EQ(ui.buttonPrevious, kUp);
+    EXPECT_EQ(ui.buttonPreviousTime, last_action);
+    EXPECT_EQ(ui.buttonPreviousCount, 0u);
+    EXPECT_EQ(ui.buttonMult, 10u);
+
+    // Up again 51 ms after its last action is still the same button held.
+    host::Clock::AdvanceMs(21);
+    ui.Button(LadderReading(kUp));
+    ui.Work();
+    EXPECT_EQ(ui.buttonPreviousCount, 1u);
+    EXPECT_EQ(fxSettings.filterFreq, cutoff + 100.0f);
+}
+
+TEST_F(Core, AReleaseLeavesTheTimeOfTheLastActionThatTheGuardMeasuresFrom)
+{
+    Press(kUp);
+    ASSERT_EQ(fxSettings.inputChannel, 1);
+    host::Clock::AdvanceMs(30);
+    ui.Button(LadderReading(kNone));
+    ui.Work();
+    host::Clock::AdvanceMs(21);
+    ui.Button(LadderReading(kUp));
+    ui.Work();
+    EXPECT_EQ(fxSettings.inputChannel, 2) << "51 ms after the last action, 21 ms after the release";
+}
+
+TEST_F(Core, TheGuardMeasuresAcrossTheWrapOfTheMillisecondTick)
+{
+    // The board's tick wraps after 2^32 ms (about 49.7 days).
+    host::Clock::AdvanceMs(UINT32_MAX - daisy::System::GetNow() - 19);
+    ASSERT_EQ(daisy::System::GetNow(), UINT32_MAX - 19);
+    ui.Button(LadderReading(kUp));
+    ui.Work();
+    ASSERT_EQ(fxSettings.inputChannel, 1);
+
+    host::Clock::AdvanceMs(50);
+    ASSERT_EQ(daisy::System::GetNow(), 30u) << "the tick has wrapped";
+    ui.Work();
+    EXPECT_EQ(fxSettings.inputChannel, 1) << "50 ms later, across the wrap";
+    host::Clock::AdvanceMs(1);
+    ui.Work();
+    EXPECT_EQ(fxSettings.inputChannel, 2) << "51 ms later, across the wrap";
 }
 
 TEST_F(Core, AHeldButtonActsElevenTimesAtEachMultiplierThenTenTimesMore)

@@ -353,6 +353,18 @@ TEST_F(SmSequencePage, LeftLeavesOnlyFromStep0)
     EXPECT_EQ(Row(0).substr(0, 3), "NOI");
 }
 
+TEST_F(SmSequencePage, AwayFromStep0LeftStillMovesBetweenTheItems)
+{
+    ShowStep(4, 7);
+    Press(kLeft);
+    EXPECT_EQ(ui.uiSubCol, 3);
+    Press(kLeft);
+    EXPECT_EQ(ui.uiSubCol, 0);
+    EXPECT_EQ(CursorCol(), 0);
+    EXPECT_EQ(ui.uiMode, kSmSeqPage);
+    EXPECT_EQ(ui.uiSubRowOffset, 4) << "moving keeps the step";
+}
+
 TEST_F(SmSequencePage, AStrayStepCursorIsReadAsTheLastStep)
 {
     s.smSeqMidi[1][15] = 77;
