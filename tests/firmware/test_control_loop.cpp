@@ -2,12 +2,15 @@
 // person sees on the display, hears at the output and measures at the CV and gate
 // outputs. One run per test (each test runs in a process of its own).
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "host/adc.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/dac.h"
@@ -107,10 +110,21 @@ std::vector<uint16_t> CodesWritten(int channel, double from_ms, double to_ms)
 TEST(FirmwareRun, BringUpLeavesCVOutputsAtZeroAndTheMainPageAtRow0Column0)
 {
     RunUntil(kFirstPassMs + 10);
-    for(const host::DacWrite& w : host::Dac::Get().Writes())
+    const host::Dac& dac = host::Dac::Get();
+    EXPECT_TRUE(dac.Initialised());
+    EXPECT_TRUE(dac.Enabled(0));
+    EXPECT_TRUE(dac.Enabled(1));
+    // Both channels at once, then each on its own, all before the first pass.
+    std::vector<int> channels;
+    for(const host::DacWrite& w : dac.Writes())
+    {
         EXPECT_EQ(w.code, 0u) << "write at frame " << w.frame;
-    EXPECT_EQ(host::Dac::Get().Code(0), 0u);
-    EXPECT_EQ(host::Dac::Get().Code(1), 0u);
+        EXPECT_LT(w.frame, Ms(kFirstPassMs));
+        channels.push_back(w.channel);
+    }
+    EXPECT_EQ(channels, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(dac.Code(0), 0u);
+    EXPECT_EQ(dac.Code(1), 0u);
 
     const host::Display& display = host::Display::Get();
     EXPECT_EQ(display.Row(0), "SUEESSSLLLCCGGPP");
@@ -120,6 +134,64 @@ TEST(FirmwareRun, BringUpLeavesCVOutputsAtZeroAndTheMainPageAtRow0Column0)
     EXPECT_TRUE(display.CursorOn());
     EXPECT_FALSE(display.CursorBlink());
     EXPECT_TRUE(host::Audio::Get().Started());
+}
+
+TEST(FirmwareRun, AudioStartsAfterTheHundredMillisecondWaitWithTheStartUpSettingsInPlace)
+{
+    uint64_t             first_block = UINT64_MAX;
+    std::vector<uint8_t> settings_at_first_block;
+    host::Audio::Get().SetSink([&](const float*, size_t, uint64_t first) {
+        if(first_block != UINT64_MAX)
+            return;
+        first_block             = first;
+        settings_at_first_block = SettingsBytes();
+    });
+    RunUntil(kFirstPassMs + 10);
+    EXPECT_EQ(first_block, Ms(kFirstPassMs));
+    const long at = FirstDifference(DefaultSettingsImage(), settings_at_first_block);
+    EXPECT_EQ(at, -1) << "first difference at byte " << at << " (" << FieldAt((size_t)at) << ")";
+}
+
+TEST(FirmwareRun, EachControlInputReachesItsOwnSourceFromItsSeedPin)
+{
+    // C0, C1, G0, G1, P0, P1 on Seed pins 18, 19, 20, 21, 15, 16.
+    const uint8_t seed_pins[6] = {18, 19, 20, 21, 15, 16};
+    for(int k = 0; k < 6; k++)
+        host::Adc::Get().SetLevel(daisy::DaisySeed::GetPin(seed_pins[k]), 0.1f * (float)(k + 1));
+    float values[6] = {};
+    At(kFirstPassMs + 10, [&values] { memcpy(values, modSources.cvValue, sizeof(values)); });
+    RunUntil(kFirstPassMs + 20);
+    for(int k = 0; k < 6; k++)
+    {
+        const uint16_t reading = host::Adc::Get().Convert(daisy::DaisySeed::GetPin(seed_pins[k]));
+        EXPECT_EQ(values[k], (float)reading / 65536.0f) << "control input " << k;
+    }
+}
+
+TEST(FirmwareRun, APassWritesTheCVOutputsFromTheNoteAndTheInputsItHasJustRead)
+{
+    // Passes run at 100 ms + 25 ms x n. A note and a new level arriving at 211 ms are
+    // read by the pass at 225 ms, which writes them to the CV outputs at once.
+    At(kFirstPassMs + 10, [] {
+        fxSettings.outCV0Mod = 10;
+        fxSettings.outCV1Mod = 5;
+    });
+    World::Get().SetControlInput(1, 0.2f);
+    World::Get().SendMidi(Ms(211), {0x90, 12, 100});
+    At(211, [] { World::Get().SetControlInput(1, 0.7f); });
+    RunUntil(260);
+
+    auto written_at = [](int channel, double ms) {
+        for(const host::DacWrite& w : host::Dac::Get().Writes())
+            if(w.channel == channel && w.frame == Ms(ms))
+                return (int)w.code;
+        return -1;
+    };
+    EXPECT_EQ(written_at(0, 200), 0);
+    EXPECT_EQ(written_at(0, 225), 1239);
+    EXPECT_NE(written_at(1, 200), -1);
+    EXPECT_NE(written_at(1, 225), written_at(1, 200));
+    EXPECT_EQ(written_at(1, 225), written_at(1, 250));
 }
 
 // A saved record unlike the defaults, pads and all.
@@ -216,7 +288,16 @@ TEST(FirmwareRun, ModulationValuesReachCVOutput1AsTwelveBitCodes)
         uint16_t code;
     };
     const std::vector<ValueCode> table = {
-        {0.0f, 0}, {0.5f, 2047}, {1.0f, 4095}, {1.5f, 6143}, {-0.2f, 0}};
+        {0.0f, 0}, {0.5f, 2047}, {1.0f, 4095}, {1.5f, 6143}, {-0.2f, 0},
+        {16.0f, 65535},
+        // 65536: the low 16 bits of the code go to the DAC.
+        {16.000244140625f, 0},
+        // x 4096 - 1 = 2^24 + 1, which single precision rounds to 2^24 (low bits 0);
+        // in double precision the code would end in 1.
+        {4096.00048828125f, 0},
+        // Beyond 32 bits the conversion saturates, as the processor's does.
+        {2.0e6f, 65535},
+        {NAN, 0}};
     // Control input C0 reads its offset alone when its scale is 0.
     At(kFirstPassMs + 10, [] {
         fxSettings.outCV1Mod = 4;
@@ -286,9 +367,15 @@ TEST(FirmwareRun, AGateOutputFollowsItsSourceAboveItsLevel)
         World::Get().SetControlInput(0, 0.0f);
     });
     probe(690);
-    RunUntil(700);
+    // A source that reads NaN is not above any level.
+    At(710, [] {
+        fxSettings.outGate0Mod = 4;
+        fxSettings.cvOffset[0] = NAN;
+    });
+    probe(740);
+    RunUntil(750);
 
-    EXPECT_EQ(levels, (std::vector<int>{0, 1, 0, 1, 1}));
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 0, 1, 1, 0}));
     EXPECT_EQ(host::Gpio::Get().Mode(DSY_GPIOA, 1), DSY_GPIO_MODE_OUTPUT_PP);
     EXPECT_EQ(host::Gpio::Get().Mode(DSY_GPIOA, 0), DSY_GPIO_MODE_OUTPUT_PP);
     EXPECT_TRUE(host::Gpio::Get().OutputHistory(DSY_GPIOA, 0).empty())

@@ -91,20 +91,32 @@ TEST(NoteConversions, MtocvGivesOneVoltPerOctaveCodesUnclipped)
         uint8_t  note;
         uint16_t code;
     } table[] = {{0, 0},       {1, 102},    {12, 1239},  {24, 2480}, {36, 3720},
-                 {39, 4030},   {40, 4134},  {127, 13127}, {255, 26358}};
+                 {39, 4030},   {40, 4134},  {127, 13127}, {255, 26358},
+                 // 70 x 0.0833 x 1000 rounds to 5831 mV in single precision; in double
+                 // precision it lies just below and would truncate to 5830 (code 7234).
+                 {70, 7235}};
     for(const auto& row : table)
         EXPECT_EQ(mtocv(row.note), row.code) << "note " << (int)row.note;
 }
 
 TEST(NoteConversions, MtovalGivesTheNotesVoltageAsAShareOf3v3)
 {
+    // Exact single-precision results of note x 0.0833, rounded, then / 3.3, rounded.
+    // Notes 29 and 39 tell this apart from a double-precision evaluation and from
+    // note x (0.0833 / 3.3), each of which lands one step away.
     const struct
     {
         uint8_t note;
         float   value;
-    } table[] = {{0, 0.0f}, {12, 0.3029091f}, {36, 0.9087273f}, {40, 1.0096970f}};
+    } table[] = {{0, 0.0f},
+                 {12, 0x1.362dcep-2f},  // 0.3029091
+                 {29, 0x1.76ccacp-1f},  // 0.7320303
+                 {36, 0x1.d144b4p-1f},  // 0.9087273
+                 {39, 0x1.f80a7p-1f},   // 0.9844546
+                 {40, 0x1.027b8p+0f},   // 1.0096970
+                 {127, 0x1.9a5744p+1f}}; // 3.2057881
     for(const auto& row : table)
-        EXPECT_FLOAT_EQ(mtoval(row.note), row.value) << "note " << (int)row.note;
+        EXPECT_EQ(mtoval(row.note), row.value) << "note " << (int)row.note;
 }
 
 TEST(NoteConversions, MapRescalesWithTruncatingIntegerArithmetic)
@@ -117,7 +129,8 @@ TEST(NoteConversions, MapRescalesWithTruncatingIntegerArithmetic)
         {3300, 0, 3300, 0, 4095, 4095},
         {6600, 0, 3300, 0, 4095, 8190},    // beyond the input range, not clipped
         {10, 0, 100, 100, 0, 90},          // a falling output range
-        {5, 10, 0, 0, 3, 1},               // -15 / -10 truncates toward zero
+        {5, 10, 20, 10, 13, 9},            // -15 / 10 truncates toward zero, to -1
+        {65535, 0, 1, 0, 2, 65534},        // 131070 cut to 16 bits
         {65535, 0, 65535, 0, 65535, 65535}, // a product beyond 32 bits
         {7, 5, 5, 300, 900, 300},          // an empty input range maps to out_min
     };
