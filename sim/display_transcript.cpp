@@ -5,10 +5,8 @@
 
 namespace huxsim
 {
-namespace
-{
 // The controller's character set beyond ASCII is not what a terminal shows.
-std::string Visible(const std::string& row)
+std::string VisibleRow(const std::string& row)
 {
     std::string shown = row;
     for(char& c : shown)
@@ -16,7 +14,6 @@ std::string Visible(const std::string& row)
             c = '?';
     return shown;
 }
-} // namespace
 
 std::string DisplayTranscript(const std::vector<host::DisplayFrame>& frames)
 {
@@ -29,8 +26,8 @@ std::string DisplayTranscript(const std::vector<host::DisplayFrame>& frames)
         if(frame.cursor_on)
             cursor = "cursor " + std::to_string(frame.cursor_row) + "," + std::to_string(frame.cursor_col)
                      + (frame.cursor_blink ? " blinking" : "");
-        text += time + ("|" + Visible(frame.row[0]) + "|  " + cursor + "\n");
-        text += std::string(12, ' ') + "|" + Visible(frame.row[1]) + "|\n";
+        text += time + ("|" + VisibleRow(frame.row[0]) + "|  " + cursor + "\n");
+        text += std::string(12, ' ') + "|" + VisibleRow(frame.row[1]) + "|\n";
     }
     return text;
 }

@@ -13,4 +13,6 @@ namespace huxsim
 //      0.125 s  |SUEESSSLLLCCGGPP|  cursor 0,0
 //               |-S--------      |
 std::string DisplayTranscript(const std::vector<host::DisplayFrame>& frames);
+// A row as a terminal can show it: characters outside printable ASCII as "?".
+std::string VisibleRow(const std::string& row);
 } // namespace huxsim

@@ -1,0 +1,236 @@
+// The session: the threads, the queues between them, and the terminal's loop.
+#include "play_session.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "audio_input.h"
+#include "host/audio.h"
+#include "host/clock.h"
+#include "host/world.h"
+#include "patch_files.h"
+#include "play_keys.h"
+#include "play_live_board.h"
+#include "play_midi_input.h"
+#include "play_screen.h"
+#include "play_sound_card.h"
+#include "play_terminal.h"
+#include "sim_error.h"
+#include "spsc_queue.h"
+#include "triple_buffer.h"
+#include "world_setup.h"
+
+namespace huxsim
+{
+namespace
+{
+// How often the terminal's loop looks for keys and a new picture.
+constexpr std::chrono::milliseconds kPoll{20};
+constexpr size_t                    kKeyQueue  = 256;
+constexpr size_t                    kMidiQueue = 1024;
+// A terminal repeats a held key about 30 times a second: one tap waits at most, so
+// letting go stops the taps at once. Keys from a file or a pipe are all taken.
+constexpr size_t kTerminalTapBacklog = 1;
+constexpr size_t kStreamTapBacklog   = SIZE_MAX;
+
+std::atomic<bool> signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnStopSignal(int)
+{
+    signalled.store(true);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the session as q does, so the terminal is put back.
+class StopSignals
+{
+  public:
+    StopSignals()
+    {
+        struct sigaction action = {};
+        action.sa_handler       = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        for(int k = 0; k < kCount; ++k)
+            sigaction(kSignals[k], &action, &saved_[k]);
+    }
+    ~StopSignals()
+    {
+        for(int k = 0; k < kCount; ++k)
+            sigaction(kSignals[k], &saved_[k], nullptr);
+    }
+    StopSignals(const StopSignals&)            = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    static constexpr int kCount            = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction     saved_[kCount];
+};
+
+// Standard input, a terminal in raw mode or a file or pipe read as it comes.
+class KeyBytes
+{
+  public:
+    // Bytes that arrived within `timeout`; none once the input has ended.
+    std::string Read(std::chrono::milliseconds timeout)
+    {
+        if(ended_)
+        {
+            std::this_thread::sleep_for(timeout);
+            return {};
+        }
+        pollfd ready = {STDIN_FILENO, POLLIN, 0};
+        if(poll(&ready, 1, static_cast<int>(timeout.count())) <= 0)
+            return {};
+        char          bytes[256];
+        const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+        if(got <= 0)
+        {
+            ended_ = got == 0 || errno != EINTR;
+            return {};
+        }
+        return std::string(bytes, static_cast<size_t>(got));
+    }
+
+  private:
+    bool ended_ = false;
+};
+
+struct Devices
+{
+    std::unique_ptr<SoundCard> card;
+    std::unique_ptr<MidiInput> midi;
+};
+
+Devices OpenDevices(const PlayOptions& options, SpscQueue<MidiMessage>& midi)
+{
+    if(options.input_device && options.audio == AudioOut::None)
+        throw SimError("--input-device needs the sound card (--audio card)");
+    Devices devices;
+    if(!options.midi_in.empty())
+        devices.midi = std::make_unique<MidiInput>(options.midi_in, midi);
+    if(options.audio == AudioOut::Card)
+        devices.card = std::make_unique<SoundCard>(SoundCardChoice{options.audio_device, options.input_device});
+    return devices;
+}
+
+void ConnectAudio(SoundCard* card, const AudioInput& input, const std::atomic<bool>& stop)
+{
+    host::Audio& audio = host::Audio::Get();
+    if(card && card->Records())
+        audio.SetSource([card](float* in, size_t frames, uint64_t) { card->Record(in, frames); });
+    else
+        audio.SetSource([&input](float* in, size_t frames, uint64_t first_frame) {
+            input.Fill(in, frames, first_frame);
+        });
+    if(card)
+        audio.SetSink([card, &stop](const float* out, size_t frames, uint64_t) { card->Play(out, frames, stop); });
+}
+
+std::string Heading(const Devices& devices)
+{
+    return "huxsim play   sound: " + (devices.card ? devices.card->Description() : std::string("none"))
+           + "   MIDI in: " + (devices.midi ? devices.midi->PortName() : std::string("keys only"));
+}
+
+std::string Ending(const host::RunEnded& ended, bool quit)
+{
+    char at[32];
+    snprintf(at, sizeof at, "%.3f s", static_cast<double>(ended.frame) / host::kSampleRate);
+    switch(ended.why)
+    {
+        case host::RunEnded::Why::Reset: return std::string("the firmware reset the board at ") + at;
+        case host::RunEnded::Why::BootloaderReset:
+            return std::string("the firmware rebooted into its bootloader at ") + at + " (upload button)";
+        case host::RunEnded::Why::StopTime: break;
+    }
+    return (quit ? "quit at " : "stopped at ") + std::string(at);
+}
+
+// Hands a key to the board, waiting while its queue is full (only a pipe fills it).
+void PassKey(SpscQueue<KeyEvent>& keys, const KeyEvent& key, const std::atomic<bool>& finished)
+{
+    while(!keys.Push(key) && !finished.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+int RunPlay(const PlayOptions& options, int (*firmware_main)())
+{
+    if(options.list_audio || options.list_midi)
+    {
+        std::cout << (options.list_audio ? ListAudioDevices() : "") << (options.list_midi ? ListMidiInputs() : "");
+        return 0;
+    }
+    const AudioInput input = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
+                                                        : AudioInput::FromFile(options.input_path, std::cerr);
+    const std::vector<ControlInput> controls = LoadControls(options.controls, options.control_curves);
+    std::optional<SettingsImage>    patch;
+    if(!options.patch_path.empty())
+        patch = LoadPatchFile(options.patch_path);
+    const PressScript presses = LoadPresses(patch.has_value(), "");
+
+    SpscQueue<KeyEvent>         keys(kKeyQueue);
+    SpscQueue<MidiMessage>      midi(kMidiQueue);
+    TripleBuffer<PanelSnapshot> panel;
+    std::atomic<bool>           stop{false};
+    std::atomic<bool>           finished{false};
+    Devices                     devices = OpenDevices(options, midi);
+
+    SetUpFlash(options.fresh_flash, options.flash_path, patch);
+    if(options.stop_at_seconds)
+        host::World::Get().StopAtSeconds(*options.stop_at_seconds);
+    ConnectAudio(devices.card.get(), input, stop);
+    SetControls(controls);
+    SchedulePresses(presses);
+
+    const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    LiveBoard  board({keys, midi, panel, stop, devices.card.get()}, FrameAt(presses.end_seconds),
+                     on_terminal ? kTerminalTapBacklog : kStreamTapBacklog);
+    board.Begin();
+
+    StopSignals                  signals;
+    std::unique_ptr<RawTerminal> terminal = on_terminal ? std::make_unique<RawTerminal>() : nullptr;
+    if(devices.card)
+        devices.card->Start();
+    host::RunEnded ended{host::RunEnded::Why::StopTime, 0};
+    std::thread    mcu([&] {
+        ended = host::RunFirmware(firmware_main);
+        board.PublishPanel();
+        finished.store(true);
+    });
+
+    KeyBytes      key_bytes;
+    KeyDecoder    decoder;
+    PanelSnapshot shown;
+    while(!finished.load())
+    {
+        for(const KeyEvent& key : decoder.Feed(key_bytes.Read(kPoll)))
+        {
+            if(key.kind == KeyEvent::Kind::Quit)
+                stop.store(true);
+            else
+                PassKey(keys, key, finished);
+        }
+        if(signalled.load())
+            stop.store(true);
+        if(panel.Read(shown) && terminal)
+            terminal->Draw(Heading(devices) + "\n\n" + PanelPicture(shown, true) + "\n" + StatusLine(shown)
+                           + "\n\n" + kKeysHelp + "\n");
+    }
+    mcu.join();
+    devices.card.reset();
+    terminal.reset();
+
+    panel.Read(shown);
+    std::cout << PanelPicture(shown, false) << StatusLine(shown) << "\n" << Ending(ended, stop.load()) << "\n";
+    return 0;
+}
+} // namespace huxsim
