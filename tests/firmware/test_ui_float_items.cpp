@@ -1,10 +1,10 @@
-// The arithmetic of every fractional step on every page: Up and Down each in their own
-// precision (single, or double with the float widened and the sum rounded back), with
-// the multiplier where the item takes it and without where it does not.
+// Every float item of every page: the precision of its Up and Down steps (single, or
+// double with the float widened and the sum rounded back), the multiplier where the
+// item takes it and not where it does not, and the two limits it clamps to.
 //
-// Single and double steps agree for most start values, so a case only counts when it
-// starts from a value where the two give different floats; each case finds one and
-// fails when it cannot.
+// Single and double steps agree for most start values, so a precision case only counts
+// when it starts from a value where the two give different floats; each case finds one
+// and fails when it cannot.
 #include <gtest/gtest.h>
 
 #include "main.h"
@@ -140,4 +140,101 @@ TEST_P(StepArithmetic, UpAndDownEachStepInTheirOwnPrecision)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, StepArithmetic, ::testing::ValuesIn(kStepCases), CaseName());
+
+// ---- Limits: Up past the upper limit gives the limit, as does Up on a value already
+// above it; Down to or past the lower limit gives the lower limit. The guarded items
+// (the gains and the delay times) stop by their guards instead and are not here.
+
+struct LimitCase
+{
+    const char* name;
+    uint8_t     page, instance, row, col;
+    float*      field;
+    float       step;
+    float       lower, upper;
+};
+
+constexpr float kNyquist = kSampleRate * 0.5f;
+// The rates are shown ×10 in five columns, so they stop at a tenth of the Nyquist
+// frequency.
+constexpr float kRateMax = kNyquist / 10.0f;
+
+const LimitCase kLimitCases[] = {
+    {"OscillatorFrequency", kOscPage, 0, 0, 3, &s.oscFreq, 1.0f, 1.0f, kNyquist},
+    {"OscillatorAmplitude", kOscPage, 0, 0, 9, &s.oscAmp, 0.01f, 0.0f, 0.99f},
+    {"OscillatorDetune", kOscPage, 0, 0, 11, &s.oscDetune, 1.0f, 0.0f, kNyquist},
+    {"Oscillator2Amplitude", kOscPage, 0, 1, 9, &s.oscAmp2, 0.01f, 0.0f, 0.99f},
+    {"Oscillator2Detune", kOscPage, 0, 1, 11, &s.oscDetune2, 1.0f, 0.0f, kNyquist},
+    {"AdsrAttack", kAdsrPage, 0, 0, 0, &s.adsrAttack, 0.01f, 0.0f, 9.0f},
+    {"AdsrDecay", kAdsrPage, 0, 0, 3, &s.adsrDecay, 0.01f, 0.0f, 9.0f},
+    {"AdsrSustain", kAdsrPage, 0, 0, 6, &s.adsrSustain, 0.01f, 0.0f, 0.99f},
+    {"AdsrRelease", kAdsrPage, 0, 0, 9, &s.adsrRelease, 0.01f, 0.0f, 9.99f},
+    {"AdsrGateLevel", kAdsrPage, 0, 1, 0, &s.adsrGateLevel, 0.01f, 0.0f, 0.99f},
+    {"FilterCutoff", kFilterPage, 0, 0, 2, &s.filterFreq, 10.0f, 0.0f, kNyquist},
+    {"FilterResonance", kFilterPage, 0, 0, 8, &s.filterRes, 0.01f, 0.0f, 0.99f},
+    {"PanPosition", kPanPage, 0, 0, 0, &s.panPan, 0.01f, 0.0f, 0.99f},
+    {"DecimatorDownsample", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.1f, 0.0f, 0.99f},
+    {"DecimatorBitcrush", kDecimatorPage, 0, 0, 3, &s.decimatorBitcrushFactor, 0.01f, 0.0f, 0.99f},
+    {"OverdriveGain", kOverdrivePage, 0, 0, 0, &s.overdriveGain, 0.01f, 0.0f, 2.0f},
+    {"OverdriveDrive", kOverdrivePage, 0, 0, 4, &s.overdriveDrive, 0.01f, 0.0f, 1.0f},
+    {"DelayFeedbackLeft", kDelayPage, 0, 0, 4, &s.delayFeedbackL, 0.01f, 0.0f, 0.99f},
+    {"DelayFeedbackRight", kDelayPage, 0, 1, 4, &s.delayFeedbackR, 0.01f, 0.0f, 0.99f},
+    {"ChorusDelay", kChorusPage, 0, 0, 0, &s.chorusDelay, 0.01f, 0.0f, 0.99f},
+    {"ChorusFeedback", kChorusPage, 0, 0, 3, &s.chorusFeedback, 0.01f, 0.0f, 0.99f},
+    {"ChorusDepth", kChorusPage, 0, 0, 6, &s.chorusLfoDepth, 0.01f, 0.0f, 0.99f},
+    {"ChorusRate", kChorusPage, 0, 0, 9, &s.chorusLfoFreq, 1.0f, 0.0f, 10000.0f},
+    {"ChorusDry", kChorusPage, 0, 1, 0, &s.chorusDry, 0.01f, 0.0f, 0.99f},
+    {"ChorusWet", kChorusPage, 0, 1, 3, &s.chorusWet, 0.01f, 0.0f, 0.99f},
+    {"ReverbLowPass", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 1.0f, 0.0f, kNyquist},
+    {"ReverbFeedback", kReverbPage, 0, 0, 6, &s.reverbFeedback, 0.01f, 0.0f, 0.99f},
+    {"ReverbDry", kReverbPage, 0, 0, 9, &s.reverbDry, 0.01f, 0.0f, 0.99f},
+    {"ReverbWet", kReverbPage, 0, 0, 12, &s.reverbWet, 0.01f, 0.0f, 0.99f},
+    {"SlicerRecordGateLevel", kSlicerPage, 0, 0, 7, &s.slicerRSMModGateLevel, 0.01f, 0.0f, 0.99f},
+    {"SlicerPlayGateLevel", kSlicerPage, 0, 1, 7, &s.slicerPRMModGateLevel, 0.01f, 0.0f, 0.99f},
+    {"LfoRate", kLfoPage, 1, 0, 4, &s.lfoFreq[1], 0.1f, 0.0f, kRateMax},
+    {"LfoAmplitude", kLfoPage, 1, 0, 10, &s.lfoAmp[1], 0.01f, 0.0f, 9.99f},
+    {"LfoOffset", kLfoPage, 1, 0, 14, &s.lfoOffset[1], 0.01f, 0.0f, 0.99f},
+    {"CvInputScale", kCvPage, 3, 0, 0, &s.cvAmp[3], 0.01f, 0.0f, 9.99f},
+    {"CvInputOffset", kCvPage, 3, 0, 4, &s.cvOffset[3], 0.01f, -0.99f, 0.99f},
+    {"OutputsGate0Level", kOutputsPage, 0, 1, 8, &s.outGate0Level, 0.01f, 0.0f, 0.99f},
+    {"OutputsGate1Level", kOutputsPage, 0, 1, 12, &s.outGate1Level, 0.01f, 0.0f, 0.99f},
+    {"SmRate", kSmPage, 2, 0, 4, &s.smFreq[2], 0.1f, 0.0f, kRateMax},
+    {"SmAmplitude", kSmPage, 2, 0, 10, &s.smAmp[2], 0.01f, 0.0f, 9.99f},
+    {"SmOffset", kSmPage, 2, 0, 14, &s.smOffset[2], 0.01f, 0.0f, 0.99f},
+    {"SmSyncLevel", kSmPage, 2, 1, 6, &s.smSyncLevel[2], 0.01f, 0.0f, 1.0f},
+    {"SmSequenceValue", kSmSeqPage, 1, 0, 7, &s.smSeqVal[1][0], 0.001f, 0.0f, 4.0f},
+    {"SmGateLength", kSmGateLenPage, 0, 0, 0, &s.smGateLen, 0.01f, 0.0f, 0.99f},
+    {"EgAttack", kEgPage, 1, 0, 0, &s.egAttack[1], 0.01f, 0.0f, 9.0f},
+    {"EgDecay", kEgPage, 1, 0, 3, &s.egDecay[1], 0.01f, 0.0f, 9.0f},
+    {"EgSustain", kEgPage, 1, 0, 6, &s.egSustain[1], 0.01f, 0.0f, 0.99f},
+    {"EgRelease", kEgPage, 1, 0, 9, &s.egRelease[1], 0.01f, 0.0f, 9.99f},
+    {"EgGateLevel", kEgPage, 1, 1, 0, &s.egGateLevel[1], 0.01f, 0.0f, 0.99f},
+};
+
+class ItemLimits : public FrontPanelWith<LimitCase>
+{
+  protected:
+    float PressFrom(float aStart, uint8_t aButton, uint32_t aMult)
+    {
+        const LimitCase& c = GetParam();
+        ShowPage(c.page, c.instance, c.row, c.col);
+        *c.field = aStart;
+        PressWithMult(aButton, aMult);
+        return *c.field;
+    }
+};
+
+TEST_P(ItemLimits, UpStopsAtTheUpperLimitAndDownAtTheLowerOne)
+{
+    const LimitCase& c      = GetParam();
+    const float      middle = (c.lower + c.upper) * 0.5f;
+    EXPECT_EQ(PressFrom(c.upper - c.step * 0.5f, kUp, 1), c.upper) << "half a step below the limit";
+    EXPECT_EQ(PressFrom(c.upper + 1000.0f, kUp, 1), c.upper) << "above the limit";
+    EXPECT_EQ(PressFrom(middle, kUp, 1000000000), c.upper) << "the largest multiplier";
+    EXPECT_EQ(PressFrom(c.lower + c.step * 0.5f, kDown, 1), c.lower) << "half a step above the limit";
+    EXPECT_EQ(PressFrom(c.lower, kDown, 1), c.lower) << "at the limit";
+    EXPECT_EQ(PressFrom(middle, kDown, 1000000000), c.lower) << "the largest multiplier";
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ItemLimits, ::testing::ValuesIn(kLimitCases), CaseName());
 } // namespace
