@@ -358,6 +358,13 @@ const Scenario kScenarios[] = {
          modSources.midiPitch  = 57;
      },
      Silence(), kOneSecond, ExpectFrequency(220)},
+    {"OscillatorOneFollowsMidiNotesBetweenOctaves",
+     [] {
+         EnableOscillatorOneOnly();
+         fxSettings.oscFreqMod = 10;
+         modSources.midiPitch  = 76;
+     },
+     Silence(), kOneSecond, ExpectFrequency(659)},
     {"OscillatorOnePlays60HzFromAControlInputAtZero",
      [] {
          EnableOscillatorOneOnly();
@@ -552,6 +559,61 @@ const Scenario kScenarios[] = {
      [](size_t first) {
          // A quiet note from 0.1 s to 0.2 s.
          modSources.midiVelocity = first >= 4800 && first < 9600 ? 20 : 0;
+     }},
+    // Without a source the modules keep what their setters last gave them: a base
+    // value changed without its setter is not heard.
+    {"UnmodulatedOscillatorsKeepTheAmplitudesLastSet",
+     [] {
+         fxSettings.oscOn      = true;
+         fxSettings.oscDetune2 = 10.0f;
+         fxSettings.oscAmp     = 0.9f;
+         fxSettings.oscAmp2    = 0.9f;
+     },
+     Silence(), 4800,
+     [](const Rendered& run) {
+         float peak = 0.0f;
+         for(size_t n = 0; n < run.Frames(); n++)
+             peak = fmaxf(peak, fabsf(run.OutL(n)));
+         EXPECT_NEAR(peak, 0.4f, 2e-3f);
+     }},
+    {"UnmodulatedEnvelopeKeepsTheSustainLastSet",
+     [] {
+         fxSettings.adsrOn      = true;
+         fxSettings.adsrSustain = 0.2f;
+     },
+     Constant(1.0f, 1.0f), 4800,
+     [](const Rendered& run) { EXPECT_NEAR(run.OutL(run.Frames() - 1), 1.0f, 1e-3f); }},
+    {"UnmodulatedFilterKeepsTheCutoffAndResonanceLastSet",
+     [] {
+         fxSettings.filterOn   = true;
+         fxSettings.filterFreq = 200.0f;
+         fxSettings.filterRes  = 0.9f;
+     },
+     Noise(), 4800, ExpectFilterOutput(1)},
+    {"UnmodulatedDecimatorAndOverdriveKeepTheFactorAndDriveLastSet",
+     [] {
+         fxSettings.decimatorOn             = true;
+         fxSettings.decimatorBitcrushFactor = 0.9f;
+         fxSettings.overdriveOn             = true;
+         fxSettings.overdriveDrive          = 0.95f;
+     },
+     Noise(), 480,
+     [](const Rendered& run) {
+         daisysp::Decimator referenceL, referenceR;
+         for(daisysp::Decimator* reference : {&referenceL, &referenceR})
+         {
+             reference->Init();
+             reference->SetDownsampleFactor(0.5f);
+             reference->SetBitcrushFactor(0.5f);
+         }
+         daisysp::Overdrive overdrive;
+         overdrive.Init();
+         overdrive.SetDrive(0.5f);
+         for(size_t n = 0; n < run.Frames(); n++)
+         {
+             ASSERT_EQ(run.OutL(n), overdrive.Process(referenceL.Process(run.InL(n)))) << "frame " << n;
+             ASSERT_EQ(run.OutR(n), overdrive.Process(referenceR.Process(run.InR(n)))) << "frame " << n;
+         }
      }},
     {"DelayAddsTheEchoToTheDrySignalAndFeedsBackTheSum",
      [] {
@@ -931,6 +993,18 @@ TEST(AudioCallbackBlock, OfSizeZeroTouchesNeitherOutputNorSources)
     EXPECT_EQ(out[0], 123.0f);
     EXPECT_EQ(out[1], 456.0f);
     EXPECT_EQ(memcmp(&before, &modSources, sizeof(before)), 0);
+}
+
+TEST(AudioCallbackBlock, OfOddSizeProcessesWholeFramesAndLeavesTheLastFloatAlone)
+{
+    PowerUpWithAllStagesOff();
+    const float in[4]  = {0.25f, -0.5f, 0.75f, 0.125f};
+    float       out[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+    AudioCallback(in, out, 3);
+    EXPECT_EQ(out[0], 0.25f);
+    EXPECT_EQ(out[1], -0.5f);
+    EXPECT_EQ(out[2], 9.0f);
+    EXPECT_EQ(out[3], 9.0f);
 }
 
 TEST(AudioCallbackBlock, AdvancesTheModulationSourcesOncePerFrame)

@@ -57,7 +57,7 @@ const EnvelopeCase kEnvelopeCases[] = {
     {"AttackBelow10msIsAppliedAs10ms", 0.004f, 0.2f, 0.1f, 0.01f, 0.2f, 0.1f},
     {"DecayZeroIsAppliedAs10ms", 0.05f, 0.0f, 0.1f, 0.05f, 0.01f, 0.1f},
     {"ReleaseZeroIsAppliedAsAnInstantRelease", 0.05f, 0.05f, 0.0f, 0.05f, 0.05f, 0.0f},
-    {"TimesAbove10msAreAppliedUnchanged", 0.03f, 0.04f, 0.005f, 0.03f, 0.04f, 0.005f},
+    {"TimesAbove10msAreAppliedUnchanged", 0.015f, 0.04f, 0.005f, 0.015f, 0.04f, 0.005f},
 };
 
 class EnvelopeTimes : public ::testing::TestWithParam<EnvelopeCase>
