@@ -75,12 +75,21 @@ ProgramRun ScratchDir::Huxsim(const std::vector<std::string>& args) const
     return Run(HUXSIM_PROGRAM, args);
 }
 
+ProgramRun ScratchDir::Huxsim(const std::vector<std::string>& args, const std::string& input) const
+{
+    Write(".stdin", input);
+    ProgramRun run = Run(HUXSIM_PROGRAM, args, Path(".stdin"));
+    fs::remove(Path(".stdin"));
+    return run;
+}
+
 ProgramRun ScratchDir::HuxsimBench(const std::vector<std::string>& args) const
 {
     return Run(HUXSIM_BENCH_PROGRAM, args);
 }
 
-ProgramRun ScratchDir::Run(const std::string& program, const std::vector<std::string>& args) const
+ProgramRun ScratchDir::Run(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& input_path) const
 {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
@@ -102,7 +111,7 @@ ProgramRun ScratchDir::Run(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, path_.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t      pid    = 0;

@@ -35,12 +35,15 @@ class ScratchDir
     void Write(const std::string& name, const std::vector<uint8_t>& content) const;
     std::string Read(const std::string& name) const;
 
-    // Runs huxsim (or huxsim-bench) with `args`, in this directory.
+    // Runs huxsim (or huxsim-bench) with `args`, in this directory, standard input
+    // empty or, for the first, `input` read from a file.
     ProgramRun Huxsim(const std::vector<std::string>& args) const;
+    ProgramRun Huxsim(const std::vector<std::string>& args, const std::string& input) const;
     ProgramRun HuxsimBench(const std::vector<std::string>& args) const;
 
   private:
-    ProgramRun Run(const std::string& program, const std::vector<std::string>& args) const;
+    ProgramRun Run(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input_path = "/dev/null") const;
 
     std::string path_;
 };
