@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsamplerate0-dev nlohmann-json3-dev libcli11-dev
+  librtaudio-dev librtmidi-dev
 )
 
 missing=()
