@@ -19,6 +19,9 @@ using namespace engine_test;
 
 namespace
 {
+// The sample rate the reference modules are initialised with.
+float referenceRate = kSampleRate;
+
 // Gate on for 0.1 s, then off for 0.2 s: every segment of an envelope.
 std::vector<float> EnvelopeResponse(daisysp::Adsr& adsr)
 {
@@ -31,7 +34,7 @@ std::vector<float> EnvelopeResponse(daisysp::Adsr& adsr)
 std::vector<float> ReferenceEnvelope(float attack, float decay, float sustain, float release)
 {
     daisysp::Adsr reference;
-    reference.Init(kSampleRate, 1);
+    reference.Init(referenceRate, 1);
     reference.SetTime(daisysp::ADSR_SEG_ATTACK, attack);
     reference.SetTime(daisysp::ADSR_SEG_DECAY, decay);
     reference.SetSustainLevel(sustain);
@@ -162,7 +165,7 @@ std::vector<float> Samples(daisysp::Oscillator& osc, int count)
 std::vector<float> ReferenceOscillator(uint8_t waveform, float amp, float hz, int count)
 {
     daisysp::Oscillator reference;
-    reference.Init(kSampleRate);
+    reference.Init(referenceRate);
     reference.SetWaveform(waveform);
     reference.SetAmp(amp);
     reference.SetFreq(hz);
@@ -238,7 +241,7 @@ std::vector<float> FilterPair(daisysp::Svf& left, daisysp::Svf& right)
 
 void InitFilter(daisysp::Svf& filter, float hz, float res)
 {
-    filter.Init(kSampleRate);
+    filter.Init(referenceRate);
     filter.SetDrive(0.0f);
     filter.SetFreq(hz);
     filter.SetRes(res);
@@ -326,11 +329,11 @@ const SetterCase kSetterCases[] = {
      [] { return OscillatorPair(fxOsc, fxOsc2); },
      [] {
          daisysp::Oscillator one, two;
-         one.Init(kSampleRate);
+         one.Init(referenceRate);
          one.SetWaveform(2);
          one.SetAmp(0.3f);
          one.SetFreq(525.0f);
-         two.Init(kSampleRate);
+         two.Init(referenceRate);
          two.SetWaveform(4);
          two.SetAmp(0.7f);
          two.SetFreq(600.0f);
@@ -386,7 +389,7 @@ const SetterCase kSetterCases[] = {
      [] { return ChorusResponse(fxChorus); },
      [] {
          daisysp::Chorus reference;
-         reference.Init(kSampleRate);
+         reference.Init(referenceRate);
          reference.SetDelay(0.2f);
          reference.SetFeedback(0.35f);
          reference.SetLfoDepth(0.6f);
@@ -403,7 +406,7 @@ const SetterCase kSetterCases[] = {
      [] { return ReverbResponse(fxReverb); },
      [] {
          static daisysp::ReverbSc reference;
-         reference.Init(kSampleRate);
+         reference.Init(referenceRate);
          reference.SetFeedback(0.7f);
          reference.SetLpFreq(3000.0f);
          return ReverbResponse(reference);
@@ -433,16 +436,98 @@ const SetterCase kSetterCases[] = {
          for(uint8_t i = 0; i < 3; i++)
          {
              SM reference;
-             reference.Init(i, kSampleRate, 3, kSmRates[i], 0.6f, 0.25f);
+             reference.Init(i, referenceRate, 3, kSmRates[i], 0.6f, 0.25f);
              const std::vector<float> one = SteppedModulatorResponse(reference);
              out.insert(out.end(), one.begin(), one.end());
          }
          return out;
      }},
+    {"EachLfoTakesItsWaveformAmplitudeAndRate",
+     [] {
+         for(uint8_t i = 0; i < 3; i++)
+         {
+             fxSettings.lfoWaveform[i] = (uint8_t)(2 + 2 * i);
+             fxSettings.lfoAmp[i]      = 0.4f + 0.2f * i;
+             fxSettings.lfoFreq[i]     = 30.0f + 20.0f * i;
+             FXLFOSet(i);
+         }
+     },
+     [] {
+         std::vector<float> out;
+         for(daisysp::Oscillator& lfo : lfoOsc)
+         {
+             const std::vector<float> one = Samples(lfo, 960);
+             out.insert(out.end(), one.begin(), one.end());
+         }
+         return out;
+     },
+     [] {
+         std::vector<float> out;
+         for(int i = 0; i < 3; i++)
+         {
+             daisysp::Oscillator reference;
+             reference.Init(referenceRate);
+             reference.SetWaveform((uint8_t)(2 + 2 * i));
+             reference.SetAmp(0.4f + 0.2f * i);
+             reference.SetFreq(30.0f + 20.0f * i);
+             const std::vector<float> one = Samples(reference, 960);
+             out.insert(out.end(), one.begin(), one.end());
+         }
+         return out;
+     }},
+    {"AmplitudeEnvelopeAndGeneratorsTakeTheirTimesAndSustain",
+     [] {
+         fxSettings.adsrAttack  = 0.02f;
+         fxSettings.adsrDecay   = 0.03f;
+         fxSettings.adsrSustain = 0.6f;
+         fxSettings.adsrRelease = 0.04f;
+         FXAdsrSet();
+         for(uint8_t i = 0; i < 2; i++)
+         {
+             fxSettings.egAttack[i]  = 0.05f + 0.01f * i;
+             fxSettings.egDecay[i]   = 0.02f + 0.01f * i;
+             fxSettings.egSustain[i] = 0.3f + 0.2f * i;
+             fxSettings.egRelease[i] = 0.06f + 0.01f * i;
+             FXEGSet(i);
+         }
+     },
+     [] {
+         std::vector<float> out = EnvelopeResponse(fxAdsr);
+         for(daisysp::Adsr& eg : egAdsr)
+         {
+             const std::vector<float> one = EnvelopeResponse(eg);
+             out.insert(out.end(), one.begin(), one.end());
+         }
+         return out;
+     },
+     [] {
+         std::vector<float> out = ReferenceEnvelope(0.02f, 0.03f, 0.6f, 0.04f);
+         for(int i = 0; i < 2; i++)
+         {
+             const std::vector<float> one = ReferenceEnvelope(0.05f + 0.01f * i, 0.02f + 0.01f * i,
+                                                              0.3f + 0.2f * i, 0.06f + 0.01f * i);
+             out.insert(out.end(), one.begin(), one.end());
+         }
+         return out;
+     }},
+    {"DelayLinesTakeTheirTimesInSamplesAtTheBoardsRate",
+     [] {
+         fxSettings.delayDelayL = 0.05f;
+         fxSettings.delayDelayR = 0.08f;
+         FXDelaySet();
+     },
+     [] {
+         return std::vector<float>{(float)ImpulseDistance(fxDelayL), (float)ImpulseDistance(fxDelayR)};
+     },
+     [] {
+         return std::vector<float>{0.05f * referenceRate, 0.08f * referenceRate};
+     }},
 };
 
 class SetterArguments : public ::testing::TestWithParam<SetterCase>
 {
+  protected:
+    void TearDown() override { referenceRate = kSampleRate; }
 };
 
 TEST_P(SetterArguments, ReachTheModulesAsAReferenceGivenTheValuesDirectly)
@@ -452,6 +537,18 @@ TEST_P(SetterArguments, ReachTheModulesAsAReferenceGivenTheValuesDirectly)
     const std::vector<float> engine = GetParam().engine();
     ASSERT_FALSE(engine.empty());
     EXPECT_TRUE(engine == GetParam().reference());
+}
+
+TEST_P(SetterArguments, ReachModulesRunningAtTheSampleRateTheBoardReported)
+{
+    // Every module takes its time constants from the rate in sysSampleRate.
+    fxSettings    = HuxFXSettings{};
+    modSources    = HuxModSources{};
+    sysSampleRate = 32000.0f;
+    referenceRate = 32000.0f;
+    SetupFX();
+    GetParam().configure();
+    EXPECT_TRUE(GetParam().engine() == GetParam().reference());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetterArguments, ::testing::ValuesIn(kSetterCases),
