@@ -1,11 +1,14 @@
 // Every float item of every page: the precision of its Up and Down steps (single, or
 // double with the float widened and the sum rounded back), the multiplier where the
-// item takes it and not where it does not, and the two limits it clamps to.
+// item takes it and not where it does not, the two limits it clamps to, and the columns
+// and scale it is shown with.
 //
 // Single and double steps agree for most start values, so a precision case only counts
 // when it starts from a value where the two give different floats; each case finds one
 // and fails when it cannot.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "main.h"
 #include "support_ui.h"
@@ -237,4 +240,108 @@ TEST_P(ItemLimits, UpStopsAtTheUpperLimitAndDownAtTheLowerOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ItemLimits, ::testing::ValuesIn(kLimitCases), CaseName());
+
+// ---- Display: (int)(value × scale) written from the field's first column and cut at
+// its last one; the rest of the line is what the page shows anyway.
+
+struct FieldCase
+{
+    const char* name;
+    uint8_t     page, instance, row, from, to;
+    float*      field;
+    float       scale;
+};
+
+const FieldCase kFieldCases[] = {
+    {"LevelsInputLeft", kLevelsPage, 0, 0, 0, 1, &s.gainInputL, 10.0f},
+    {"LevelsInputRight", kLevelsPage, 0, 0, 2, 3, &s.gainInputR, 10.0f},
+    {"LevelsOutputLeft", kLevelsPage, 0, 0, 4, 5, &s.gainOutputL, 10.0f},
+    {"LevelsOutputRight", kLevelsPage, 0, 0, 6, 7, &s.gainOutputR, 10.0f},
+    {"OscillatorFrequency", kOscPage, 0, 0, 3, 7, &s.oscFreq, 1.0f},
+    {"OscillatorAmplitude", kOscPage, 0, 0, 9, 10, &s.oscAmp, 100.0f},
+    {"OscillatorDetune", kOscPage, 0, 0, 11, 15, &s.oscDetune, 1.0f},
+    {"Oscillator2Amplitude", kOscPage, 0, 1, 9, 10, &s.oscAmp2, 100.0f},
+    {"Oscillator2Detune", kOscPage, 0, 1, 11, 15, &s.oscDetune2, 1.0f},
+    {"AdsrAttack", kAdsrPage, 0, 0, 0, 2, &s.adsrAttack, 100.0f},
+    {"AdsrDecay", kAdsrPage, 0, 0, 3, 5, &s.adsrDecay, 100.0f},
+    {"AdsrSustain", kAdsrPage, 0, 0, 6, 8, &s.adsrSustain, 100.0f},
+    {"AdsrRelease", kAdsrPage, 0, 0, 9, 11, &s.adsrRelease, 100.0f},
+    {"AdsrGateLevel", kAdsrPage, 0, 1, 0, 1, &s.adsrGateLevel, 100.0f},
+    {"FilterCutoff", kFilterPage, 0, 0, 2, 6, &s.filterFreq, 1.0f},
+    {"FilterResonance", kFilterPage, 0, 0, 8, 9, &s.filterRes, 100.0f},
+    {"PanPosition", kPanPage, 0, 0, 0, 2, &s.panPan, 100.0f},
+    {"DecimatorDownsample", kDecimatorPage, 0, 0, 0, 1, &s.decimatorDownsampleFactor, 100.0f},
+    {"DecimatorBitcrush", kDecimatorPage, 0, 0, 3, 4, &s.decimatorBitcrushFactor, 100.0f},
+    {"OverdriveGain", kOverdrivePage, 0, 0, 0, 2, &s.overdriveGain, 100.0f},
+    {"OverdriveDrive", kOverdrivePage, 0, 0, 4, 6, &s.overdriveDrive, 100.0f},
+    {"DelayTimeLeft", kDelayPage, 0, 0, 0, 2, &s.delayDelayL, 100.0f},
+    {"DelayFeedbackLeft", kDelayPage, 0, 0, 4, 5, &s.delayFeedbackL, 100.0f},
+    {"DelayTimeRight", kDelayPage, 0, 1, 0, 2, &s.delayDelayR, 100.0f},
+    {"DelayFeedbackRight", kDelayPage, 0, 1, 4, 5, &s.delayFeedbackR, 100.0f},
+    {"ChorusDelay", kChorusPage, 0, 0, 0, 1, &s.chorusDelay, 100.0f},
+    {"ChorusFeedback", kChorusPage, 0, 0, 3, 4, &s.chorusFeedback, 100.0f},
+    {"ChorusDepth", kChorusPage, 0, 0, 6, 7, &s.chorusLfoDepth, 100.0f},
+    {"ChorusRate", kChorusPage, 0, 0, 9, 13, &s.chorusLfoFreq, 1.0f},
+    {"ChorusDry", kChorusPage, 0, 1, 0, 1, &s.chorusDry, 100.0f},
+    {"ChorusWet", kChorusPage, 0, 1, 3, 4, &s.chorusWet, 100.0f},
+    {"ReverbLowPass", kReverbPage, 0, 0, 0, 4, &s.reverbLPFFreq, 1.0f},
+    {"ReverbFeedback", kReverbPage, 0, 0, 6, 7, &s.reverbFeedback, 100.0f},
+    {"ReverbDry", kReverbPage, 0, 0, 9, 10, &s.reverbDry, 100.0f},
+    {"ReverbWet", kReverbPage, 0, 0, 12, 13, &s.reverbWet, 100.0f},
+    {"SlicerRecordGateLevel", kSlicerPage, 0, 0, 7, 8, &s.slicerRSMModGateLevel, 100.0f},
+    {"SlicerPlayGateLevel", kSlicerPage, 0, 1, 7, 8, &s.slicerPRMModGateLevel, 100.0f},
+    {"LfoRate", kLfoPage, 1, 0, 4, 8, &s.lfoFreq[1], 10.0f},
+    {"LfoAmplitude", kLfoPage, 1, 0, 10, 12, &s.lfoAmp[1], 100.0f},
+    {"LfoOffset", kLfoPage, 1, 0, 14, 15, &s.lfoOffset[1], 100.0f},
+    {"CvInputScale", kCvPage, 3, 0, 0, 2, &s.cvAmp[3], 100.0f},
+    {"CvInputOffset", kCvPage, 3, 0, 4, 6, &s.cvOffset[3], 100.0f},
+    {"OutputsGate0Level", kOutputsPage, 0, 1, 8, 10, &s.outGate0Level, 100.0f},
+    {"OutputsGate1Level", kOutputsPage, 0, 1, 12, 14, &s.outGate1Level, 100.0f},
+    {"SmRate", kSmPage, 2, 0, 4, 8, &s.smFreq[2], 10.0f},
+    {"SmAmplitude", kSmPage, 2, 0, 10, 12, &s.smAmp[2], 100.0f},
+    {"SmOffset", kSmPage, 2, 0, 14, 15, &s.smOffset[2], 100.0f},
+    {"SmSyncLevel", kSmPage, 2, 1, 6, 8, &s.smSyncLevel[2], 100.0f},
+    {"SmSequenceValue", kSmSeqPage, 1, 0, 7, 11, &s.smSeqVal[1][0], 1000.0f},
+    {"SmGateLength", kSmGateLenPage, 0, 0, 0, 1, &s.smGateLen, 100.0f},
+    {"EgAttack", kEgPage, 1, 0, 0, 2, &s.egAttack[1], 100.0f},
+    {"EgDecay", kEgPage, 1, 0, 3, 5, &s.egDecay[1], 100.0f},
+    {"EgSustain", kEgPage, 1, 0, 6, 8, &s.egSustain[1], 100.0f},
+    {"EgRelease", kEgPage, 1, 0, 9, 11, &s.egRelease[1], 100.0f},
+    {"EgGateLevel", kEgPage, 1, 1, 0, 1, &s.egGateLevel[1], 100.0f},
+};
+
+class FieldDisplay : public FrontPanelWith<FieldCase>
+{
+  protected:
+    std::string RowWith(float aValue)
+    {
+        const FieldCase& c = GetParam();
+        *c.field           = aValue;
+        Redraw();
+        return Row(c.row);
+    }
+};
+
+TEST_P(FieldDisplay, ShowsTheScaledIntegerInExactlyItsColumns)
+{
+    const FieldCase& c = GetParam();
+    ShowPage(c.page, c.instance);
+    const int         width  = c.to - c.from + 1;
+    const std::string digits = std::string("9876543210").substr(0, width);
+    const std::string zero   = RowWith(0.0f);
+    ASSERT_EQ(zero[c.from], '0');
+
+    // Half a unit above the integer, so that truncation cannot take a digit off.
+    const float       fits = (std::stof(digits) + 0.5f) / c.scale;
+    const std::string fit  = RowWith(fits);
+    EXPECT_EQ(fit.substr(c.from, width), digits) << "\"" << fit << "\"";
+    EXPECT_EQ(fit.substr(0, c.from), zero.substr(0, c.from)) << "\"" << fit << "\"";
+    EXPECT_EQ(fit.substr(c.to + 1), zero.substr(c.to + 1)) << "\"" << fit << "\"";
+
+    const std::string cut = RowWith(fits * 1000.0f);
+    EXPECT_EQ(cut.substr(c.from, width), digits) << "\"" << cut << "\"";
+    EXPECT_EQ(cut.substr(c.to + 1), zero.substr(c.to + 1)) << "cut at column " << (int)c.to;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, FieldDisplay, ::testing::ValuesIn(kFieldCases), CaseName());
 } // namespace
