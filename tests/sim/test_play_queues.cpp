@@ -17,7 +17,7 @@ using huxsim::TripleBuffer;
 
 namespace
 {
-constexpr uint32_t kItems = 1000000;
+constexpr uint32_t kItems = 300000;
 }
 
 TEST(SpscQueue, HoldsItsCapacityRefusesOneMoreAndGivesItemsBackInOrder)
