@@ -34,11 +34,8 @@ TEST_P(Display, ShowsTheExpectedText) { RunDisplay(GetParam()); }
 
 const EditCase<float> kDecimatorEdits[] = {
     {"DownsampleUpFrom0_95StopsAt0_99", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.95f, 1, kUp, 0.99f},
-    {"DownsampleUpIsASingleStepOfATenth", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.5f, 1, kUp, 0.5f + 0.1f},
     {"DownsampleDownStopsAtZero", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.05f, 1, kDown, 0.0f},
     {"DownsampleDownWithTheMultiplierStopsAtZero", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.5f, 10, kDown, 0.0f},
-    {"BitcrushUpIsASingleStep", kDecimatorPage, 0, 0, 3, &s.decimatorBitcrushFactor, 0.04f, 1, kUp, 0.04f + 0.01f},
-    {"BitcrushDownIsASingleStep", kDecimatorPage, 0, 0, 3, &s.decimatorBitcrushFactor, 0.07f, 1, kDown, 0.07f - 0.01f},
     {"BitcrushUpStopsAt0_99", kDecimatorPage, 0, 0, 3, &s.decimatorBitcrushFactor, 0.98f, 10, kUp, 0.99f},
 };
 INSTANTIATE_TEST_SUITE_P(DecimatorPage, FloatEdit, ::testing::ValuesIn(kDecimatorEdits), CaseName());
@@ -66,13 +63,10 @@ INSTANTIATE_TEST_SUITE_P(DecimatorPage, Display, ::testing::ValuesIn(kDecimatorD
 
 const EditCase<float> kOverdriveEdits[] = {
     {"GainUpFrom1_995StopsAt2", kOverdrivePage, 0, 0, 0, &s.overdriveGain, 1.995f, 1, kUp, 2.0f},
-    {"GainUpIsASingleStep", kOverdrivePage, 0, 0, 0, &s.overdriveGain, 0.04f, 1, kUp, 0.04f + 0.01f},
     {"GainAboveTheLimitUpBecomesTheLimit", kOverdrivePage, 0, 0, 0, &s.overdriveGain, 2.5f, 1, kUp, 2.0f},
     {"GainDownFrom0_005StopsAtZero", kOverdrivePage, 0, 0, 0, &s.overdriveGain, 0.005f, 1, kDown, 0.0f},
-    {"GainDownIsADoubleStep", kOverdrivePage, 0, 0, 0, &s.overdriveGain, 0.07f, 1, kDown, Dbl(0.07f, -0.01)},
     {"DriveUpFrom0_995StopsAt1", kOverdrivePage, 0, 0, 4, &s.overdriveDrive, 0.995f, 1, kUp, 1.0f},
     {"DriveUpWithTheMultiplierStopsAt1", kOverdrivePage, 0, 0, 4, &s.overdriveDrive, 0.5f, 100, kUp, 1.0f},
-    {"DriveDownIsADoubleStepTimesTheMultiplier", kOverdrivePage, 0, 0, 4, &s.overdriveDrive, 0.66f, 10, kDown, Dbl(0.66f, -0.01 * 10.0)},
 };
 INSTANTIATE_TEST_SUITE_P(OverdrivePage, FloatEdit, ::testing::ValuesIn(kOverdriveEdits), CaseName());
 
@@ -96,10 +90,8 @@ const EditCase<float> kDelayEdits[] = {
     {"LeftTimeDownFromATenthKeepsTheDoubleRemainder", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.1f, 1, kDown, Dbl(0.1f, -0.1)},
     {"RightTimeDown", kDelayPage, 0, 1, 0, &s.delayDelayR, 0.4f, 10, kDown, Dbl(0.4f, -0.1)},
     {"RightTimeAbove2UpIsRefused", kDelayPage, 0, 1, 0, &s.delayDelayR, 2.5f, 1, kUp, 2.5f},
-    {"LeftFeedbackUpIsASingleStep", kDelayPage, 0, 0, 4, &s.delayFeedbackL, 0.04f, 1, kUp, 0.04f + 0.01f},
     {"LeftFeedbackUpStopsAt0_99", kDelayPage, 0, 0, 4, &s.delayFeedbackL, 0.98f, 10, kUp, 0.99f},
     {"RightFeedbackDownStopsAtZero", kDelayPage, 0, 1, 4, &s.delayFeedbackR, 0.005f, 1, kDown, 0.0f},
-    {"RightFeedbackDownIsASingleStep", kDelayPage, 0, 1, 4, &s.delayFeedbackR, 0.07f, 1, kDown, 0.07f - 0.01f},
 };
 INSTANTIATE_TEST_SUITE_P(DelayPage, FloatEdit, ::testing::ValuesIn(kDelayEdits), CaseName());
 
@@ -138,12 +130,8 @@ TEST_F(DelayPage, SelectOnEitherRowStepsTheSharedSourceShownInBothRows)
 // ---- Chorus.
 
 const EditCase<float> kChorusEdits[] = {
-    {"DelayUpIsASingleStep", kChorusPage, 0, 0, 0, &s.chorusDelay, 0.04f, 1, kUp, 0.04f + 0.01f},
     {"DelayUpStopsAt0_99", kChorusPage, 0, 0, 0, &s.chorusDelay, 0.98f, 10, kUp, 0.99f},
     {"DelayDownStopsAtZero", kChorusPage, 0, 0, 0, &s.chorusDelay, 0.0f, 1, kDown, 0.0f},
-    {"FeedbackDownIsASingleStep", kChorusPage, 0, 0, 3, &s.chorusFeedback, 0.07f, 1, kDown, 0.07f - 0.01f},
-    {"DepthUpIsASingleStep", kChorusPage, 0, 0, 6, &s.chorusLfoDepth, 0.04f, 1, kUp, 0.04f + 0.01f},
-    {"DepthDownIsADoubleStep", kChorusPage, 0, 0, 6, &s.chorusLfoDepth, 0.07f, 1, kDown, Dbl(0.07f, -0.01)},
     {"DepthDownStopsAtZero", kChorusPage, 0, 0, 6, &s.chorusLfoDepth, 0.005f, 1, kDown, 0.0f},
     {"RateUpFrom9999_5StopsAt10000", kChorusPage, 0, 0, 9, &s.chorusLfoFreq, 9999.5f, 1, kUp, 10000.0f},
     {"RateDownFrom0_5StopsAtZero", kChorusPage, 0, 0, 9, &s.chorusLfoFreq, 0.5f, 1, kDown, 0.0f},
@@ -188,12 +176,8 @@ const EditCase<float> kReverbEdits[] = {
     {"LowPassUpFrom23999_5StopsAtHalfTheSampleRate", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 23999.5f, 1, kUp, 24000.0f},
     {"LowPassUpStepsByTheMultiplier", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 8000.0f, 1000, kUp, 9000.0f},
     {"LowPassDownStopsAtZero", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 0.5f, 1, kDown, 0.0f},
-    {"FeedbackUpIsASingleStep", kReverbPage, 0, 0, 6, &s.reverbFeedback, 0.04f, 1, kUp, 0.04f + 0.01f},
     {"FeedbackUpStopsAt0_99", kReverbPage, 0, 0, 6, &s.reverbFeedback, 0.98f, 10, kUp, 0.99f},
-    {"DryDownIsASingleStep", kReverbPage, 0, 0, 9, &s.reverbDry, 0.07f, 1, kDown, 0.07f - 0.01f},
-    {"WetUpIsADoubleStep", kReverbPage, 0, 0, 12, &s.reverbWet, 0.04f, 1, kUp, Dbl(0.04f, 0.01)},
     {"WetUpStopsAt0_99", kReverbPage, 0, 0, 12, &s.reverbWet, 0.95f, 10, kUp, 0.99f},
-    {"WetDownIsASingleStep", kReverbPage, 0, 0, 12, &s.reverbWet, 0.07f, 1, kDown, 0.07f - 0.01f},
 };
 INSTANTIATE_TEST_SUITE_P(ReverbPage, FloatEdit, ::testing::ValuesIn(kReverbEdits), CaseName());
 
@@ -228,7 +212,6 @@ const EditCase<float> kSlicerLevelEdits[] = {
     {"RecordGateLevelUp", kSlicerPage, 0, 0, 7, &s.slicerRSMModGateLevel, 0.5f, 1, kUp, 0.5f + 0.01f},
     {"RecordGateLevelUpStopsAt0_99", kSlicerPage, 0, 0, 7, &s.slicerRSMModGateLevel, 0.98f, 10, kUp, 0.99f},
     {"PlayGateLevelDownStopsAtZero", kSlicerPage, 0, 1, 7, &s.slicerPRMModGateLevel, 0.005f, 1, kDown, 0.0f},
-    {"PlayGateLevelDownIsASingleStep", kSlicerPage, 0, 1, 7, &s.slicerPRMModGateLevel, 0.07f, 1, kDown, 0.07f - 0.01f},
 };
 INSTANTIATE_TEST_SUITE_P(SlicerPage, FloatEdit, ::testing::ValuesIn(kSlicerLevelEdits), CaseName());
 

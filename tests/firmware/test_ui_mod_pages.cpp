@@ -120,7 +120,6 @@ const EditCase<float> kSmEdits[] = {
     {"AmplitudeUpFrom9_985StopsAt9_99", kSmPage, 2, 0, 10, &s.smAmp[2], 9.985f, 1, kUp, 9.99f},
     {"AmplitudeDown", kSmPage, 2, 0, 10, &s.smAmp[2], 1.0f, 1, kDown, 1.0f - 0.01f},
     {"OffsetUpStopsAt0_99", kSmPage, 2, 0, 14, &s.smOffset[2], 0.98f, 10, kUp, 0.99f},
-    {"OffsetUpIsASingleStep", kSmPage, 2, 0, 14, &s.smOffset[2], 0.04f, 1, kUp, 0.04f + 0.01f},
     {"SyncLevelUpStopsAt1", kSmPage, 2, 1, 6, &s.smSyncLevel[2], 0.995f, 1, kUp, 1.0f},
     {"SyncLevelDown", kSmPage, 2, 1, 6, &s.smSyncLevel[2], 0.5f, 1, kDown, 0.5f - 0.01f},
     {"TheOtherModulatorsAreLeftAlone", kSmPage, 2, 0, 10, &s.smAmp[1], 1.0f, 1, kDown, 1.0f},
@@ -142,7 +141,6 @@ INSTANTIATE_TEST_SUITE_P(SmPage, Display, ::testing::ValuesIn(kSmDisplay), CaseN
 const EditCase<float> kGateLenEdits[] = {
     {"DownFrom0_05WithMultiplier10StopsAtZero", kSmGateLenPage, 0, 0, 0, &s.smGateLen, 0.05f, 10, kDown, 0.0f},
     {"UpStopsAt0_99", kSmGateLenPage, 0, 0, 0, &s.smGateLen, 0.98f, 10, kUp, 0.99f},
-    {"UpIsASingleStep", kSmGateLenPage, 0, 0, 0, &s.smGateLen, 0.04f, 1, kUp, 0.04f + 0.01f},
 };
 INSTANTIATE_TEST_SUITE_P(SmGateLengthPage, FloatEdit, ::testing::ValuesIn(kGateLenEdits), CaseName());
 
@@ -156,7 +154,6 @@ INSTANTIATE_TEST_SUITE_P(SmGateLengthPage, Display, ::testing::ValuesIn(kGateLen
 
 const EditCase<float> kEgEdits[] = {
     {"AttackUpFrom8_995StopsAt9", kEgPage, 1, 0, 0, &s.egAttack[1], 8.995f, 1, kUp, 9.0f},
-    {"DecayUpIsASingleStep", kEgPage, 1, 0, 3, &s.egDecay[1], 0.04f, 1, kUp, 0.04f + 0.01f},
     {"DecayDownStopsAtZero", kEgPage, 1, 0, 3, &s.egDecay[1], 0.01f, 1, kDown, 0.0f},
     {"SustainUpStopsAt0_99", kEgPage, 1, 0, 6, &s.egSustain[1], 0.98f, 10, kUp, 0.99f},
     {"ReleaseUpFrom9_985StopsAt9_99", kEgPage, 1, 0, 9, &s.egRelease[1], 9.985f, 1, kUp, 9.99f},

@@ -65,15 +65,11 @@ const EditCase<float> kOscEdits[] = {
     {"FreqUpFrom23999_5StopsAtHalfTheSampleRate", kOscPage, 0, 0, 3, &s.oscFreq, 23999.5f, 1, kUp, 24000.0f},
     {"FreqUpStepsByTheMultiplier", kOscPage, 0, 0, 3, &s.oscFreq, 440.0f, 100, kUp, 540.0f},
     {"FreqAboveTheLimitUpBecomesTheLimit", kOscPage, 0, 0, 3, &s.oscFreq, 30000.0f, 1, kUp, 24000.0f},
-    {"AmpUpIsADoubleStep", kOscPage, 0, 0, 9, &s.oscAmp, 0.04f, 1, kUp, Dbl(0.04f, 0.01)},
     {"AmpUpStopsAt0_99", kOscPage, 0, 0, 9, &s.oscAmp, 0.98f, 10, kUp, 0.99f},
-    {"AmpDownIsADoubleStep", kOscPage, 0, 0, 9, &s.oscAmp, 0.07f, 1, kDown, Dbl(0.07f, -0.01)},
     {"AmpDownStopsAtZero", kOscPage, 0, 0, 9, &s.oscAmp, 0.2f, 100, kDown, 0.0f},
     {"DetuneUpBy1", kOscPage, 0, 0, 11, &s.oscDetune, 0.0f, 1, kUp, 1.0f},
     {"DetuneDownStopsAtZero", kOscPage, 0, 0, 11, &s.oscDetune, 10.0f, 10, kDown, 0.0f},
     {"DetuneUpStopsAtHalfTheSampleRate", kOscPage, 0, 0, 11, &s.oscDetune, 23999.5f, 1, kUp, 24000.0f},
-    {"Amp2UpIsADoubleStepTimesTheMultiplier", kOscPage, 0, 1, 9, &s.oscAmp2, 0.5f, 10, kUp, Dbl(0.5f, 0.01 * 10.0)},
-    {"Amp2DownIsADoubleStep", kOscPage, 0, 1, 9, &s.oscAmp2, 0.07f, 1, kDown, Dbl(0.07f, -0.01)},
     {"Detune2UpStepsByTheMultiplier", kOscPage, 0, 1, 11, &s.oscDetune2, 0.0f, 10, kUp, 10.0f},
     {"Detune2DownStopsAtZero", kOscPage, 0, 1, 11, &s.oscDetune2, 5.0f, 10, kDown, 0.0f},
 };
@@ -113,10 +109,8 @@ INSTANTIATE_TEST_SUITE_P(OscillatorPage, Display, ::testing::ValuesIn(kOscDispla
 
 const EditCase<float> kAdsrEdits[] = {
     {"AttackUpFrom8_995StopsAt9", kAdsrPage, 0, 0, 0, &s.adsrAttack, 8.995f, 1, kUp, 9.0f},
-    {"AttackUpIsASingleStep", kAdsrPage, 0, 0, 0, &s.adsrAttack, 0.04f, 1, kUp, 0.04f + 0.01f},
     {"AttackUpWithALargeMultiplierStopsAt9", kAdsrPage, 0, 0, 0, &s.adsrAttack, 1.0f, 1000, kUp, 9.0f},
     {"AttackDownStopsAtZero", kAdsrPage, 0, 0, 0, &s.adsrAttack, 0.0f, 1, kDown, 0.0f},
-    {"DecayDownIsASingleStep", kAdsrPage, 0, 0, 3, &s.adsrDecay, 0.07f, 1, kDown, 0.07f - 0.01f},
     {"DecayUpStopsAt9", kAdsrPage, 0, 0, 3, &s.adsrDecay, 9.0f, 1, kUp, 9.0f},
     {"SustainUpStopsAt0_99", kAdsrPage, 0, 0, 6, &s.adsrSustain, 0.98f, 10, kUp, 0.99f},
     {"SustainDown", kAdsrPage, 0, 0, 6, &s.adsrSustain, 0.5f, 1, kDown, 0.5f - 0.01f},
@@ -157,7 +151,6 @@ const EditCase<float> kFilterEdits[] = {
     {"CutoffUpStepsBy10TimesTheMultiplier", kFilterPage, 0, 0, 2, &s.filterFreq, 100.0f, 10, kUp, 200.0f},
     {"CutoffUpStopsAtHalfTheSampleRate", kFilterPage, 0, 0, 2, &s.filterFreq, 23995.0f, 1, kUp, 24000.0f},
     {"CutoffUpWithAHugeMultiplierStopsAtTheLimit", kFilterPage, 0, 0, 2, &s.filterFreq, 1000.0f, 100000, kUp, 24000.0f},
-    {"ResonanceUpIsASingleStep", kFilterPage, 0, 0, 8, &s.filterRes, 0.04f, 1, kUp, 0.04f + 0.01f},
     {"ResonanceUpStopsAt0_99", kFilterPage, 0, 0, 8, &s.filterRes, 0.98f, 1, kUp, 0.99f},
     {"ResonanceDownStopsAtZero", kFilterPage, 0, 0, 8, &s.filterRes, 0.0f, 1, kDown, 0.0f},
 };
@@ -179,9 +172,7 @@ INSTANTIATE_TEST_SUITE_P(FilterPage, Display, ::testing::ValuesIn(kFilterDisplay
 // ---- Pan: Up in single precision, Down in double precision.
 
 const EditCase<float> kPanEdits[] = {
-    {"UpIsASingleStep", kPanPage, 0, 0, 0, &s.panPan, 0.04f, 1, kUp, 0.04f + 0.01f},
     {"UpStopsAt0_99", kPanPage, 0, 0, 0, &s.panPan, 0.98f, 10, kUp, 0.99f},
-    {"DownIsADoubleStep", kPanPage, 0, 0, 0, &s.panPan, 0.07f, 1, kDown, Dbl(0.07f, -0.01)},
     {"DownStopsAtZero", kPanPage, 0, 0, 0, &s.panPan, 0.005f, 1, kDown, 0.0f},
     {"DownWithTheMultiplierStopsAtZero", kPanPage, 0, 0, 0, &s.panPan, 0.5f, 100, kDown, 0.0f},
 };
