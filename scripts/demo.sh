@@ -13,7 +13,7 @@ cd - >/dev/null
 "$root/build/default/sim/huxsim" render \
   --demo-midi --midi-start 8.5 \
   --script "$root/sim/demo/demo.press" \
-  --stop-at 20 \
+  --stop-at 20 --output-from 8 \
   -o demo.wav --transcript demo-display.txt
 cat demo-display.txt
 echo "wrote demo.wav (and the display transcript above to demo-display.txt)"

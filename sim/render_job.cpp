@@ -107,24 +107,29 @@ void ScheduleProgress(ProgressBar& bar, double at_seconds)
 
 // The stereo output: blocks as the codec sends them, silence where the interrupt
 // did not run (before audio starts), measured on the way. The clock stops at a block
-// boundary; the file ends at the stop time itself.
+// boundary; the file ends at the stop time itself and starts at --output-from.
 class AudioOutput
 {
   public:
     AudioOutput(const RenderOptions& options, uint64_t end_frame)
-        : wav_(options.output_path, 2, options.output_format), end_frame_(end_frame)
+        : wav_(options.output_path, 2, options.output_format),
+          start_frame_(std::min(FrameAt(options.output_from_seconds), end_frame)),
+          end_frame_(end_frame),
+          written_(start_frame_)
     {
     }
 
     void Block(const float* interleaved, size_t frames, uint64_t first_frame)
     {
         SilenceUntil(first_frame);
-        if(first_frame >= end_frame_)
+        const uint64_t from = std::max(first_frame, start_frame_);
+        const uint64_t to   = std::min(first_frame + frames, end_frame_);
+        if(from >= to)
             return;
-        const size_t kept = static_cast<size_t>(std::min<uint64_t>(frames, end_frame_ - first_frame));
-        wav_.Write(interleaved, kept);
-        meter_.Add(interleaved, kept);
-        written_ = first_frame + kept;
+        const float* kept = interleaved + 2 * (from - first_frame);
+        wav_.Write(kept, to - from);
+        meter_.Add(kept, to - from);
+        written_ = to;
     }
 
     void SilenceUntil(uint64_t frame)
@@ -145,8 +150,9 @@ class AudioOutput
   private:
     WavWriter   wav_;
     OutputMeter meter_;
+    uint64_t    start_frame_;
     uint64_t    end_frame_;
-    uint64_t    written_ = 0;
+    uint64_t    written_;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail)

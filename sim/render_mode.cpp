@@ -63,6 +63,11 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
     r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo")
         ->type_name("FILE")
         ->capture_default_str();
+    r.add_option("--output-from", options_.output_from_seconds,
+                 "Leave the first SECONDS out of the output WAV (say, a press script's set-up)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->capture_default_str();
     r.add_option("--bits", bits_, "Output sample format: 32 (float), 24 or 16 (integer)")
         ->type_name("BITS")
         ->check(CLI::IsMember({16, 24, 32}))

@@ -42,6 +42,7 @@ struct RenderOptions
 
     std::string  output_path = "out.wav";
     SampleFormat output_format = SampleFormat::Float32;
+    double       output_from_seconds = 0.0; // the output WAV leaves out what comes before
     std::string  cv_out_path;     // .csv: changes as text; otherwise a 4-channel WAV
     std::string  transcript_path; // "-": standard output
     bool         quiet = false;

@@ -111,3 +111,24 @@ TEST(BenchRender, TheBenchImageShowsTheInputsStepsCvZeroAndPassesAudioThrough)
     EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(out), 2000.0, 4.0);
     EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 0.5f, 0.01f);
 }
+
+TEST(Render, OutputFromLeavesTheStartOutOfTheAudioFileOnly)
+{
+    ScratchDir dir;
+    const std::vector<std::string> common = {"render", "--fresh-flash", "--signal", "noise:0.3",
+                                             "--stop-at", "0.5", "--transcript", "display.txt"};
+    std::vector<std::string> whole = common;
+    whole.insert(whole.end(), {"-o", "whole.wav"});
+    std::vector<std::string> tail = common;
+    tail.insert(tail.end(), {"--output-from", "0.2", "-o", "tail.wav"});
+    ASSERT_EQ(dir.Huxsim(whole).exit_code, 0);
+    const std::string whole_display = dir.Read("display.txt");
+    const auto        result = dir.Huxsim(tail);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+
+    const sim_test::Wav all  = ReadWav(dir.Path("whole.wav"));
+    const sim_test::Wav part = ReadWav(dir.Path("tail.wav"));
+    ASSERT_EQ(part.Frames(), all.Frames() - 9600);
+    EXPECT_EQ(part.Channel(0, 0, part.Frames()), all.Channel(0, 9600, all.Frames()));
+    EXPECT_EQ(dir.Read("display.txt"), whole_display) << "the run itself is the same";
+}
