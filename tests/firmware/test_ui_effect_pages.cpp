@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(OverdrivePage, Display, ::testing::ValuesIn(kOverdriveD
 const EditCase<float> kDelayEdits[] = {
     {"LeftTimeUpAt2IsRefused", kDelayPage, 0, 0, 0, &s.delayDelayL, 2.0f, 1, kUp, 2.0f},
     {"LeftTimeUpFrom1_95EndsAbove2", kDelayPage, 0, 0, 0, &s.delayDelayL, 1.95f, 1, kUp, Dbl(1.95f, 0.1)},
+    {"LeftTimeUpJustBelow2StillSteps", kDelayPage, 0, 0, 0, &s.delayDelayL, 1.999f, 1, kUp, Dbl(1.999f, 0.1)},
     {"LeftTimeUpIgnoresTheMultiplier", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.3f, 100, kUp, Dbl(0.3f, 0.1)},
     {"LeftTimeDownBelowATenthIsRefused", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.05f, 1, kDown, 0.05f},
     {"LeftTimeDownFrom0_2Gives0_1", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.2f, 1, kDown, Dbl(0.2f, -0.1)},

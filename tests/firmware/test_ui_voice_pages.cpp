@@ -38,6 +38,8 @@ const EditCase<float> kLevelsEdits[] = {
     {"InputLeftUpFrom4_9Gives5", kLevelsPage, 0, 0, 0, &s.gainInputL, 4.9f, 1, kUp, Dbl(4.9f, 0.1)},
     {"InputLeftUpAt5IsRefused", kLevelsPage, 0, 0, 0, &s.gainInputL, 5.0f, 1, kUp, 5.0f},
     {"InputLeftUpFrom4_95EndsAbove5", kLevelsPage, 0, 0, 0, &s.gainInputL, 4.95f, 1, kUp, Dbl(4.95f, 0.1)},
+    {"InputLeftUpJustBelow5StillSteps", kLevelsPage, 0, 0, 0, &s.gainInputL, 4.999f, 1, kUp, Dbl(4.999f, 0.1)},
+    {"InputLeftDownJustAboveZeroStillSteps", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.001f, 1, kDown, Dbl(0.001f, -0.1)},
     {"InputLeftDownFrom0_05GoesBelowZero", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.05f, 1, kDown, Dbl(0.05f, -0.1)},
     {"InputLeftDownBelowZeroIsRefused", kLevelsPage, 0, 0, 0, &s.gainInputL, -0.05f, 1, kDown, -0.05f},
     {"InputLeftDownAtZeroIsRefused", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.0f, 1, kDown, 0.0f},
