@@ -19,6 +19,10 @@ constexpr unsigned int kChannels = 2;
 // What is asked of the card: about 5 ms a buffer, as low as most systems run without
 // gaps; the card may choose otherwise.
 constexpr unsigned int kWantedBufferFrames = 256;
+// Buffers queued at the device. A sound server left to its default (PulseAudio, and
+// PipeWire through it) queues about two seconds and pulls them in bursts, which a ring
+// a few milliseconds deep cannot feed: it would be mostly silence.
+constexpr unsigned int kDeviceBuffers = 4;
 // Room for any buffer size a card chooses, twice over.
 constexpr size_t kRingFloats = 2 * 8192 * kChannels;
 // How long the board's thread sleeps before looking for room again: a fraction of a
@@ -94,7 +98,8 @@ SoundCard::SoundCard(const SoundCardChoice& choice)
 
     unsigned int           buffer_frames = kWantedBufferFrames;
     RtAudio::StreamOptions options;
-    options.streamName = "huxsim";
+    options.streamName      = "huxsim";
+    options.numberOfBuffers = kDeviceBuffers;
     try
     {
         QuietStderr quiet;
