@@ -1,18 +1,11 @@
 // Cost per sample of the envelope at the engine's defaults: attack 0.01 s, decay 0.01 s,
 // sustain 1, release 0.1 s, gate held.
-#include <benchmark/benchmark.h>
-
-#include <cstddef>
-
 #include "adsr.h"
+#include "bench_support.h"
 
 namespace {
 
-// 0.1 s at 48 kHz; the callgrind figure divides the block's instructions by this.
-constexpr size_t kBlock = 4800;
-
-// Not inlined, so that callgrind can count it alone. Each output is forced out, as the
-// engine uses it, so the loop cannot be vectorised across samples.
+// Not inlined, so that callgrind counts it alone (see bench_support.h).
 [[gnu::noinline]] void AdsrBlock(daisysp::Adsr& adsr, bool gate) {
   for (size_t i = 0; i < kBlock; ++i) {
     float y = adsr.Process(gate);
@@ -22,7 +15,7 @@ constexpr size_t kBlock = 4800;
 
 daisysp::Adsr EngineDefaultAdsr() {
   daisysp::Adsr adsr;
-  adsr.Init(48000.0f, 1);
+  adsr.Init(kSampleRate, 1);
   adsr.SetTime(daisysp::ADSR_SEG_ATTACK, 0.01f);
   adsr.SetTime(daisysp::ADSR_SEG_DECAY, 0.01f);
   adsr.SetSustainLevel(1.0f);
@@ -33,8 +26,7 @@ daisysp::Adsr EngineDefaultAdsr() {
 void BM_AdsrGated(benchmark::State& state) {
   daisysp::Adsr adsr = EngineDefaultAdsr();
   for (auto _ : state) AdsrBlock(adsr, true);
-  state.counters["per_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_AdsrGated);
 
@@ -47,8 +39,7 @@ void BM_AdsrGateCycling(benchmark::State& state) {
     AdsrBlock(adsr, gate);
     gate = !gate;
   }
-  state.counters["per_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_AdsrGateCycling);
 

@@ -4,20 +4,15 @@
 // the envelope, two delay lines, the chorus and the reverb. The settings are the
 // engine's defaults; the modulation values come from a table, so the engine's own
 // per-frame arithmetic (powf, mod-source reads) is not counted here.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "daisysp.h"
 
 namespace {
-
-constexpr float kSampleRate = 48000.0f;
-// 0.1 s at 48 kHz; the callgrind figure divides the block's instructions by this.
-constexpr size_t kFrames = 4800;
 
 struct Chain {
   daisysp::Oscillator osc;
@@ -82,18 +77,18 @@ struct Inputs {
 Inputs MakeInputs() {
   std::mt19937 generator(1);
   std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  Inputs inputs{std::vector<float>(kFrames), std::vector<float>(kFrames), std::vector<float>(kFrames)};
-  for (size_t i = 0; i < kFrames; ++i) {
+  Inputs inputs{std::vector<float>(kBlock), std::vector<float>(kBlock), std::vector<float>(kBlock)};
+  for (size_t i = 0; i < kBlock; ++i) {
     inputs.left[i] = uniform(generator);
     inputs.right[i] = uniform(generator);
-    inputs.modulation[i] = 0.5f + 0.5f * std::sin(2.0f * 3.14159265f * i / kFrames);
+    inputs.modulation[i] = 0.5f + 0.5f * std::sin(2.0f * 3.14159265f * i / kBlock);
   }
   return inputs;
 }
 
-// Not inlined, so that callgrind can count it alone.
+// Not inlined, so that callgrind counts it alone (see bench_support.h).
 [[gnu::noinline]] void ChainBlock(Chain& chain, const Inputs& inputs) {
-  for (size_t i = 0; i < kFrames; ++i) {
+  for (size_t i = 0; i < kBlock; ++i) {
     float left = inputs.left[i];
     float right = inputs.right[i];
     const float mod = inputs.modulation[i];
@@ -150,8 +145,7 @@ void BM_Chain(benchmark::State& state) {
   auto chain = std::make_unique<Chain>();
   chain->Init();
   for (auto _ : state) ChainBlock(*chain, inputs);
-  state.counters["per_frame"] = benchmark::Counter(
-      kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportPer(state, "per_frame", kBlock);
 }
 BENCHMARK(BM_Chain);
 

@@ -1,19 +1,13 @@
 // Cost per sample of the oscillator: the engine's default sine and each band-limited
 // waveform, at 440 Hz and at 5 kHz, where the band-limiting corrections run on most samples.
-#include <benchmark/benchmark.h>
-
-#include <cstddef>
 #include <cstdint>
 
+#include "bench_support.h"
 #include "oscillator.h"
 
 namespace {
 
-// 0.1 s at 48 kHz; the callgrind figure divides the block's instructions by this.
-constexpr size_t kBlock = 4800;
-
-// Not inlined, so that callgrind can count it alone. Each output is forced out, as the
-// engine uses it, so the loop cannot be vectorised across samples.
+// Not inlined, so that callgrind counts it alone (see bench_support.h).
 [[gnu::noinline]] void OscillatorBlock(daisysp::Oscillator& osc) {
   for (size_t i = 0; i < kBlock; ++i) {
     float y = osc.Process();
@@ -32,13 +26,12 @@ constexpr size_t kBlock = 4800;
 
 void BM_Oscillator(benchmark::State& state) {
   daisysp::Oscillator osc;
-  osc.Init(48000.0f);
+  osc.Init(kSampleRate);
   osc.SetWaveform(static_cast<uint8_t>(state.range(0)));
   osc.SetFreq(static_cast<float>(state.range(1)));
   osc.SetAmp(0.2f);
   for (auto _ : state) OscillatorBlock(osc);
-  state.counters["per_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_Oscillator)
     ->ArgNames({"waveform", "hz"})
@@ -52,12 +45,11 @@ BENCHMARK(BM_Oscillator)
 
 void BM_OscillatorSetFreqEverySample(benchmark::State& state) {
   daisysp::Oscillator osc;
-  osc.Init(48000.0f);
+  osc.Init(kSampleRate);
   osc.SetWaveform(static_cast<uint8_t>(state.range(0)));
   osc.SetAmp(0.2f);
   for (auto _ : state) ModulatedOscillatorBlock(osc, 440.0f);
-  state.counters["per_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_OscillatorSetFreqEverySample)
     ->ArgName("waveform")

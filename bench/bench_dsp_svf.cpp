@@ -1,25 +1,12 @@
 // Cost per sample of the filter at the engine's defaults (1 kHz, resonance 0), and with
 // the cutoff set every sample, as a modulated cutoff does.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "svf.h"
 
 namespace {
-
-// 0.1 s at 48 kHz; the callgrind figure divides the block's instructions by this.
-constexpr size_t kBlock = 4800;
-
-std::vector<float> Noise() {
-  std::mt19937 generator(1);
-  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-  std::vector<float> noise(kBlock);
-  for (float& x : noise) x = uniform(generator);
-  return noise;
-}
 
 // An exponential sweep from 50 Hz to 12.8 kHz and back, one cutoff per sample.
 std::vector<float> Sweep() {
@@ -31,8 +18,7 @@ std::vector<float> Sweep() {
   return sweep;
 }
 
-// Not inlined, so that callgrind can count it alone. Each output is forced out, as the
-// engine uses it, so the loop cannot be vectorised across samples.
+// Not inlined, so that callgrind counts it alone (see bench_support.h).
 [[gnu::noinline]] void SvfBlock(daisysp::Svf& svf, const float* in) {
   for (size_t i = 0; i < kBlock; ++i) {
     svf.Process(in[i]);
@@ -52,7 +38,7 @@ std::vector<float> Sweep() {
 
 daisysp::Svf EngineDefaultSvf() {
   daisysp::Svf svf;
-  svf.Init(48000.0f);
+  svf.Init(kSampleRate);
   svf.SetDrive(0.0f);
   svf.SetFreq(1000.0f);
   svf.SetRes(0.0f);
@@ -63,8 +49,7 @@ void BM_Svf(benchmark::State& state) {
   const std::vector<float> in = Noise();
   daisysp::Svf svf = EngineDefaultSvf();
   for (auto _ : state) SvfBlock(svf, in.data());
-  state.counters["per_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_Svf);
 
@@ -73,8 +58,7 @@ void BM_SvfSetFreqEverySample(benchmark::State& state) {
   const std::vector<float> cutoff = Sweep();
   daisysp::Svf svf = EngineDefaultSvf();
   for (auto _ : state) SweptSvfBlock(svf, in.data(), cutoff.data());
-  state.counters["per_sample"] = benchmark::Counter(
-      kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_SvfSetFreqEverySample);
 
