@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(DecimatorPage, FloatEdit, ::testing::ValuesIn(kDecimato
 const EditCase<int> kDecimatorBitsEdits[] = {
     {"BitsUpAt16Stays", kDecimatorPage, 0, 0, 6, &s.decimatorBitsToCrush, 16, 1, kUp, 16},
     {"BitsDownAtZeroStays", kDecimatorPage, 0, 0, 6, &s.decimatorBitsToCrush, 0, 1, kDown, 0},
+    {"BitsUpFrom15Gives16", kDecimatorPage, 0, 0, 6, &s.decimatorBitsToCrush, 15, 1, kUp, 16},
+    {"BitsDownFrom1GivesZero", kDecimatorPage, 0, 0, 6, &s.decimatorBitsToCrush, 1, 1, kDown, 0},
     {"BitsUpByOneWhateverTheMultiplier", kDecimatorPage, 0, 0, 6, &s.decimatorBitsToCrush, 8, 100, kUp, 9},
     {"BitsDownByOne", kDecimatorPage, 0, 0, 6, &s.decimatorBitsToCrush, 8, 1, kDown, 7},
     {"BitsAbove16UpStays", kDecimatorPage, 0, 0, 6, &s.decimatorBitsToCrush, 20, 1, kUp, 20},

@@ -225,6 +225,8 @@ const CursorCase kCursorCases[] = {
     {"UpGoesToThePreviousStep", 3, kUp, 2},
     {"UpAtStep0Stays", 0, kUp, 0},
     {"DownGoesToTheNextStep", 3, kDown, 4},
+    {"UpFromStep1GoesToStep0", 1, kUp, 0},
+    {"DownFromStep14GoesToStep15", 14, kDown, 15},
     {"DownAtStep15Stays", 15, kDown, 15},
 };
 
