@@ -20,25 +20,25 @@ constexpr double   kRate          = 48000.0;
 constexpr uint64_t kImpulsePeriod = 48000;
 constexpr uint64_t kImpulseFirst  = 24000;
 
-// A number from a signal spec, with its name and range for the error message.
-double SpecNumber(const std::string& text, const std::string& spec, const char* what, double low,
+// A number from a signal description, with its name and range for the error message.
+double SignalNumber(const std::string& text, const std::string& signal, const char* what, double low,
                   double high)
 {
     char*        end   = nullptr;
     const double value = strtod(text.c_str(), &end);
     if(text.empty() || *end != '\0' || !isfinite(value) || value < low || value > high)
-        throw SimError("--signal " + spec + ": " + what + " must be a number from "
+        throw SimError("--signal " + signal + ": " + what + " must be a number from "
                        + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text + "\"");
     return value;
 }
 
-std::vector<std::string> SplitColons(const std::string& spec)
+std::vector<std::string> SplitColons(const std::string& signal)
 {
     std::vector<std::string> parts;
     size_t                   start = 0;
-    for(size_t colon; (colon = spec.find(':', start)) != std::string::npos; start = colon + 1)
-        parts.push_back(spec.substr(start, colon - start));
-    parts.push_back(spec.substr(start));
+    for(size_t colon; (colon = signal.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(signal.substr(start, colon - start));
+    parts.push_back(signal.substr(start));
     return parts;
 }
 
@@ -79,14 +79,14 @@ std::vector<float> Resample(const std::vector<float>& stereo, int from_rate)
 }
 } // namespace
 
-AudioInput AudioInput::FromSignal(const std::string& spec)
+AudioInput AudioInput::FromSignal(const std::string& signal)
 {
-    const std::vector<std::string> parts = SplitColons(spec);
+    const std::vector<std::string> parts = SplitColons(signal);
     const std::string&             name  = parts[0];
     AudioInput                     input;
     auto arguments = [&](size_t most) {
         if(parts.size() - 1 > most)
-            throw SimError("--signal " + spec + ": too many values after \"" + name + "\"");
+            throw SimError("--signal " + signal + ": too many values after \"" + name + "\"");
     };
     if(name == "silence")
     {
@@ -97,19 +97,19 @@ AudioInput AudioInput::FromSignal(const std::string& spec)
     {
         arguments(2);
         input.kind_      = Kind::Sine;
-        input.frequency_ = parts.size() > 1 ? SpecNumber(parts[1], spec, "the frequency", 0.0, 24000.0) : 440.0;
-        input.level_     = parts.size() > 2 ? SpecNumber(parts[2], spec, "the level", 0.0, 1.0) : 0.5;
+        input.frequency_ = parts.size() > 1 ? SignalNumber(parts[1], signal, "the frequency", 0.0, 24000.0) : 440.0;
+        input.level_     = parts.size() > 2 ? SignalNumber(parts[2], signal, "the level", 0.0, 1.0) : 0.5;
         return input;
     }
     if(name == "noise" || name == "impulse")
     {
         arguments(1);
         input.kind_  = name == "noise" ? Kind::Noise : Kind::Impulse;
-        input.level_ = parts.size() > 1 ? SpecNumber(parts[1], spec, "the level", 0.0, 1.0)
+        input.level_ = parts.size() > 1 ? SignalNumber(parts[1], signal, "the level", 0.0, 1.0)
                                         : (name == "noise" ? 0.25 : 1.0);
         return input;
     }
-    throw SimError("--signal " + spec
+    throw SimError("--signal " + signal
                    + ": unknown signal (expected silence, sine[:HZ[:LEVEL]], noise[:LEVEL] or impulse[:LEVEL])");
 }
 

@@ -20,7 +20,7 @@ class AudioInput
     AudioInput() = default;
     // "silence", "sine[:HZ[:LEVEL]]", "noise[:LEVEL]" (white) or "impulse[:LEVEL]"
     // (one sample each second, the first at 0.5 s); levels are linear, 1 = full scale.
-    static AudioInput FromSignal(const std::string& spec);
+    static AudioInput FromSignal(const std::string& signal);
     // Any file libsndfile reads, mono or stereo (more channels: the first two), at
     // any rate; a conversion to 48 kHz is noted on `notes`.
     static AudioInput FromFile(const std::string& path, std::ostream& notes);

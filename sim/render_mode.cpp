@@ -17,7 +17,7 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
             ->type_name("FILE");
     r.add_option("--signal", options_.signal,
                  "Built-in input: silence, sine[:HZ[:LEVEL]], noise[:LEVEL], impulse[:LEVEL]")
-        ->type_name("SPEC")
+        ->type_name("SIGNAL")
         ->excludes(input)
         ->capture_default_str();
 
