@@ -3,10 +3,13 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <stdint.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -160,6 +163,104 @@ void PassKey(SpscQueue<KeyEvent>& keys, const KeyEvent& key, const std::atomic<b
     while(!keys.Push(key) && !finished.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+struct PlayInputs
+{
+    AudioInput                   audio;
+    std::vector<ControlInput>    controls;
+    std::optional<SettingsImage> patch;
+    PressScript                  presses; // those that load the patch
+};
+
+PlayInputs LoadInputs(const PlayOptions& options)
+{
+    PlayInputs inputs;
+    inputs.audio    = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
+                                                 : AudioInput::FromFile(options.input_path, std::cerr);
+    inputs.controls = LoadControls(options.controls, options.control_curves);
+    if(!options.patch_path.empty())
+        inputs.patch = LoadPatchFile(options.patch_path);
+    inputs.presses = LoadPresses(inputs.patch.has_value(), "");
+    return inputs;
+}
+
+// The queues and flags between the threads, the devices, and the terminal's side.
+class Session
+{
+  public:
+    Session(const PlayOptions& options, const PlayInputs& inputs)
+        : inputs_(inputs), devices_(OpenDevices(options, midi_))
+    {
+        SetUpFlash(options.fresh_flash, options.flash_path, inputs.patch);
+        if(options.stop_at_seconds)
+            host::World::Get().StopAtSeconds(*options.stop_at_seconds);
+        ConnectAudio(devices_.card.get(), inputs_.audio, stop_);
+        SetControls(inputs.controls);
+        SchedulePresses(inputs.presses);
+    }
+
+    void Run(int (*firmware_main)())
+    {
+        const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+        LiveBoard  board({keys_, midi_, panel_, stop_, devices_.card.get()}, FrameAt(inputs_.presses.end_seconds),
+                         on_terminal ? kTerminalTapBacklog : kStreamTapBacklog);
+        board.Begin();
+
+        StopSignals                  signals;
+        std::unique_ptr<RawTerminal> terminal = on_terminal ? std::make_unique<RawTerminal>() : nullptr;
+        if(devices_.card)
+            devices_.card->Start();
+        std::thread mcu([&] {
+            ended_ = host::RunFirmware(firmware_main);
+            board.PublishPanel();
+            finished_.store(true);
+        });
+        FollowTheBoard(terminal.get());
+        mcu.join();
+        devices_.card.reset();
+    }
+
+    // The final picture and how the run ended, once the board's thread has finished.
+    std::string Result()
+    {
+        PanelSnapshot last;
+        panel_.Read(last);
+        return PanelPicture(last, false) + StatusLine(last) + "\n" + Ending(ended_, stop_.load()) + "\n";
+    }
+
+  private:
+    // Keys to the board and pictures to the terminal until the board's thread ends.
+    void FollowTheBoard(RawTerminal* terminal)
+    {
+        KeyBytes      key_bytes;
+        KeyDecoder    decoder;
+        PanelSnapshot shown;
+        while(!finished_.load())
+        {
+            for(const KeyEvent& key : decoder.Feed(key_bytes.Read(kPoll)))
+            {
+                if(key.kind == KeyEvent::Kind::Quit)
+                    stop_.store(true);
+                else
+                    PassKey(keys_, key, finished_);
+            }
+            if(signalled.load())
+                stop_.store(true);
+            if(panel_.Read(shown) && terminal)
+                terminal->Draw(Heading(devices_) + "\n\n" + PanelPicture(shown, true) + "\n" + StatusLine(shown)
+                               + "\n\n" + kKeysHelp + "\n");
+        }
+    }
+
+    const PlayInputs&           inputs_;
+    SpscQueue<KeyEvent>         keys_{kKeyQueue};
+    SpscQueue<MidiMessage>      midi_{kMidiQueue};
+    TripleBuffer<PanelSnapshot> panel_;
+    std::atomic<bool>           stop_{false};
+    std::atomic<bool>           finished_{false};
+    host::RunEnded              ended_{host::RunEnded::Why::StopTime, 0};
+    Devices                     devices_; // after the queues it feeds, so it closes first
+};
 } // namespace
 
 int RunPlay(const PlayOptions& options, int (*firmware_main)())
@@ -169,68 +270,10 @@ int RunPlay(const PlayOptions& options, int (*firmware_main)())
         std::cout << (options.list_audio ? ListAudioDevices() : "") << (options.list_midi ? ListMidiInputs() : "");
         return 0;
     }
-    const AudioInput input = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
-                                                        : AudioInput::FromFile(options.input_path, std::cerr);
-    const std::vector<ControlInput> controls = LoadControls(options.controls, options.control_curves);
-    std::optional<SettingsImage>    patch;
-    if(!options.patch_path.empty())
-        patch = LoadPatchFile(options.patch_path);
-    const PressScript presses = LoadPresses(patch.has_value(), "");
-
-    SpscQueue<KeyEvent>         keys(kKeyQueue);
-    SpscQueue<MidiMessage>      midi(kMidiQueue);
-    TripleBuffer<PanelSnapshot> panel;
-    std::atomic<bool>           stop{false};
-    std::atomic<bool>           finished{false};
-    Devices                     devices = OpenDevices(options, midi);
-
-    SetUpFlash(options.fresh_flash, options.flash_path, patch);
-    if(options.stop_at_seconds)
-        host::World::Get().StopAtSeconds(*options.stop_at_seconds);
-    ConnectAudio(devices.card.get(), input, stop);
-    SetControls(controls);
-    SchedulePresses(presses);
-
-    const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    LiveBoard  board({keys, midi, panel, stop, devices.card.get()}, FrameAt(presses.end_seconds),
-                     on_terminal ? kTerminalTapBacklog : kStreamTapBacklog);
-    board.Begin();
-
-    StopSignals                  signals;
-    std::unique_ptr<RawTerminal> terminal = on_terminal ? std::make_unique<RawTerminal>() : nullptr;
-    if(devices.card)
-        devices.card->Start();
-    host::RunEnded ended{host::RunEnded::Why::StopTime, 0};
-    std::thread    mcu([&] {
-        ended = host::RunFirmware(firmware_main);
-        board.PublishPanel();
-        finished.store(true);
-    });
-
-    KeyBytes      key_bytes;
-    KeyDecoder    decoder;
-    PanelSnapshot shown;
-    while(!finished.load())
-    {
-        for(const KeyEvent& key : decoder.Feed(key_bytes.Read(kPoll)))
-        {
-            if(key.kind == KeyEvent::Kind::Quit)
-                stop.store(true);
-            else
-                PassKey(keys, key, finished);
-        }
-        if(signalled.load())
-            stop.store(true);
-        if(panel.Read(shown) && terminal)
-            terminal->Draw(Heading(devices) + "\n\n" + PanelPicture(shown, true) + "\n" + StatusLine(shown)
-                           + "\n\n" + kKeysHelp + "\n");
-    }
-    mcu.join();
-    devices.card.reset();
-    terminal.reset();
-
-    panel.Read(shown);
-    std::cout << PanelPicture(shown, false) << StatusLine(shown) << "\n" << Ending(ended, stop.load()) << "\n";
+    const PlayInputs inputs = LoadInputs(options);
+    Session          session(options, inputs);
+    session.Run(firmware_main);
+    std::cout << session.Result();
     return 0;
 }
 } // namespace huxsim
