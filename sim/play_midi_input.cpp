@@ -33,18 +33,33 @@ std::string PortList(const std::vector<std::string>& names)
     return list;
 }
 
-// `context` starts the error's message: the flag that asked.
+// The first MIDI system (ALSA, then JACK on Linux) that has input ports, or the
+// first that is there at all. `context` starts the error's message: the flag that asked.
 std::unique_ptr<RtMidiIn> OpenMidiSystem(const std::string& context)
 {
-    QuietStderr quiet;
-    try
+    QuietStderr               quiet;
+    std::vector<RtMidi::Api>  apis;
+    std::unique_ptr<RtMidiIn> first;
+    std::string               why;
+    RtMidi::getCompiledApi(apis);
+    for(const RtMidi::Api api : apis)
     {
-        return std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, "huxsim");
+        try
+        {
+            auto midi = std::make_unique<RtMidiIn>(api, "huxsim");
+            if(midi->getPortCount() > 0)
+                return midi;
+            if(!first)
+                first = std::move(midi);
+        }
+        catch(const RtMidiError& error)
+        {
+            why += (why.empty() ? "" : "; ") + error.getMessage();
+        }
     }
-    catch(const RtMidiError& error)
-    {
-        throw SimError(context + "no MIDI system to take input from (" + error.getMessage() + ")");
-    }
+    if(!first)
+        throw SimError(context + "no MIDI system to take input from (" + why + ")");
+    return first;
 }
 
 std::vector<std::string> PortNames(RtMidiIn& midi)
