@@ -92,14 +92,14 @@ void LiveBoard::PublishPanel()
         busy_seen_   = audio.TotalBlockSeconds();
     }
     PanelSnapshot& panel = links_.panel.Back();
-    panel.display        = {host::Clock::Frames(),   {display.Row(0), display.Row(1)}, display.CursorRow(),
-                            display.CursorCol(),     display.CursorOn(),              display.CursorBlink()};
-    panel.display_on     = display.Initialised();
-    panel.load           = load_;
-    panel.worst_load     = audio.WorstBlockSeconds() / kBlockSeconds;
-    panel.last_note      = last_note_;
-    panel.octave         = notes_.Octave();
-    panel.underruns      = links_.card ? links_.card->Underruns() : 0;
+    panel.display    = {host::Clock::Frames(), {display.Row(0), display.Row(1)}, display.CursorRow(),
+                        display.CursorCol(),   display.CursorOn(),               display.CursorBlink()};
+    panel.display_on = display.Initialised();
+    panel.load       = load_;
+    panel.worst_load = audio.WorstBlockSeconds() / kBlockSeconds;
+    panel.last_note  = last_note_;
+    panel.octave     = notes_.Octave();
+    panel.underruns  = links_.card ? links_.card->Underruns() : 0;
     links_.panel.Publish();
 }
 } // namespace huxsim
