@@ -23,7 +23,7 @@ PlayMode::PlayMode(CLI::App& app)
     CLI::Option* signal =
         p.add_option("--signal", options_.signal,
                      "Built-in input: silence, sine[:HZ[:LEVEL]], noise[:LEVEL], impulse[:LEVEL]")
-            ->type_name("SPEC")
+            ->type_name("SIGNAL")
             ->excludes(input)
             ->capture_default_str();
     p.add_option("--input-device", options_.input_device,
