@@ -3,43 +3,51 @@
 #include "adsr.h"
 #include "bench_support.h"
 
-namespace {
+namespace
+{
 
 // Not inlined, so that callgrind counts it alone (see bench_support.h).
-[[gnu::noinline]] void AdsrBlock(daisysp::Adsr& adsr, bool gate) {
-  for (size_t i = 0; i < kBlock; ++i) {
-    float y = adsr.Process(gate);
-    benchmark::DoNotOptimize(y);
-  }
+[[gnu::noinline]] void AdsrBlock(daisysp::Adsr& adsr, bool gate)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        float y = adsr.Process(gate);
+        benchmark::DoNotOptimize(y);
+    }
 }
 
-daisysp::Adsr EngineDefaultAdsr() {
-  daisysp::Adsr adsr;
-  adsr.Init(kSampleRate, 1);
-  adsr.SetTime(daisysp::ADSR_SEG_ATTACK, 0.01f);
-  adsr.SetTime(daisysp::ADSR_SEG_DECAY, 0.01f);
-  adsr.SetSustainLevel(1.0f);
-  adsr.SetTime(daisysp::ADSR_SEG_RELEASE, 0.1f);
-  return adsr;
+daisysp::Adsr EngineDefaultAdsr()
+{
+    daisysp::Adsr adsr;
+    adsr.Init(kSampleRate, 1);
+    adsr.SetTime(daisysp::ADSR_SEG_ATTACK, 0.01f);
+    adsr.SetTime(daisysp::ADSR_SEG_DECAY, 0.01f);
+    adsr.SetSustainLevel(1.0f);
+    adsr.SetTime(daisysp::ADSR_SEG_RELEASE, 0.1f);
+    return adsr;
 }
 
-void BM_AdsrGated(benchmark::State& state) {
-  daisysp::Adsr adsr = EngineDefaultAdsr();
-  for (auto _ : state) AdsrBlock(adsr, true);
-  ReportPerSample(state, kBlock);
+void BM_AdsrGated(benchmark::State& state)
+{
+    daisysp::Adsr adsr = EngineDefaultAdsr();
+    for(auto _ : state)
+        AdsrBlock(adsr, true);
+    ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_AdsrGated);
 
 // Every segment in turn: gate on for one block (attack, decay, sustain), off for the next
 // (the whole release).
-void BM_AdsrGateCycling(benchmark::State& state) {
-  daisysp::Adsr adsr = EngineDefaultAdsr();
-  bool gate = true;
-  for (auto _ : state) {
-    AdsrBlock(adsr, gate);
-    gate = !gate;
-  }
-  ReportPerSample(state, kBlock);
+void BM_AdsrGateCycling(benchmark::State& state)
+{
+    daisysp::Adsr adsr = EngineDefaultAdsr();
+    bool          gate = true;
+    for(auto _ : state)
+    {
+        AdsrBlock(adsr, gate);
+        gate = !gate;
+    }
+    ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_AdsrGateCycling);
 

@@ -5,33 +5,40 @@
 #include "bench_support.h"
 #include "oscillator.h"
 
-namespace {
+namespace
+{
 
 // Not inlined, so that callgrind counts it alone (see bench_support.h).
-[[gnu::noinline]] void OscillatorBlock(daisysp::Oscillator& osc) {
-  for (size_t i = 0; i < kBlock; ++i) {
-    float y = osc.Process();
-    benchmark::DoNotOptimize(y);
-  }
+[[gnu::noinline]] void OscillatorBlock(daisysp::Oscillator& osc)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        float y = osc.Process();
+        benchmark::DoNotOptimize(y);
+    }
 }
 
 // The engine sets the pitch every frame while the oscillators run.
-[[gnu::noinline]] void ModulatedOscillatorBlock(daisysp::Oscillator& osc, float freq) {
-  for (size_t i = 0; i < kBlock; ++i) {
-    osc.SetFreq(freq + static_cast<float>(i & 15));
-    float y = osc.Process();
-    benchmark::DoNotOptimize(y);
-  }
+[[gnu::noinline]] void ModulatedOscillatorBlock(daisysp::Oscillator& osc, float freq)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        osc.SetFreq(freq + static_cast<float>(i & 15));
+        float y = osc.Process();
+        benchmark::DoNotOptimize(y);
+    }
 }
 
-void BM_Oscillator(benchmark::State& state) {
-  daisysp::Oscillator osc;
-  osc.Init(kSampleRate);
-  osc.SetWaveform(static_cast<uint8_t>(state.range(0)));
-  osc.SetFreq(static_cast<float>(state.range(1)));
-  osc.SetAmp(0.2f);
-  for (auto _ : state) OscillatorBlock(osc);
-  ReportPerSample(state, kBlock);
+void BM_Oscillator(benchmark::State& state)
+{
+    daisysp::Oscillator osc;
+    osc.Init(kSampleRate);
+    osc.SetWaveform(static_cast<uint8_t>(state.range(0)));
+    osc.SetFreq(static_cast<float>(state.range(1)));
+    osc.SetAmp(0.2f);
+    for(auto _ : state)
+        OscillatorBlock(osc);
+    ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_Oscillator)
     ->ArgNames({"waveform", "hz"})
@@ -43,13 +50,15 @@ BENCHMARK(BM_Oscillator)
     ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SAW, 5000})
     ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SQUARE, 5000});
 
-void BM_OscillatorSetFreqEverySample(benchmark::State& state) {
-  daisysp::Oscillator osc;
-  osc.Init(kSampleRate);
-  osc.SetWaveform(static_cast<uint8_t>(state.range(0)));
-  osc.SetAmp(0.2f);
-  for (auto _ : state) ModulatedOscillatorBlock(osc, 440.0f);
-  ReportPerSample(state, kBlock);
+void BM_OscillatorSetFreqEverySample(benchmark::State& state)
+{
+    daisysp::Oscillator osc;
+    osc.Init(kSampleRate);
+    osc.SetWaveform(static_cast<uint8_t>(state.range(0)));
+    osc.SetAmp(0.2f);
+    for(auto _ : state)
+        ModulatedOscillatorBlock(osc, 440.0f);
+    ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_OscillatorSetFreqEverySample)
     ->ArgName("waveform")

@@ -6,59 +6,71 @@
 #include "bench_support.h"
 #include "svf.h"
 
-namespace {
+namespace
+{
 
 // An exponential sweep from 50 Hz to 12.8 kHz and back, one cutoff per sample.
-std::vector<float> Sweep() {
-  std::vector<float> sweep(kBlock);
-  for (size_t i = 0; i < kBlock; ++i) {
-    const float position = 1.0f - std::fabs(2.0f * static_cast<float>(i) / kBlock - 1.0f);
-    sweep[i] = 50.0f * std::exp2(8.0f * position);
-  }
-  return sweep;
+std::vector<float> Sweep()
+{
+    std::vector<float> sweep(kBlock);
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        const float position = 1.0f - std::fabs(2.0f * static_cast<float>(i) / kBlock - 1.0f);
+        sweep[i]             = 50.0f * std::exp2(8.0f * position);
+    }
+    return sweep;
 }
 
 // Not inlined, so that callgrind counts it alone (see bench_support.h).
-[[gnu::noinline]] void SvfBlock(daisysp::Svf& svf, const float* in) {
-  for (size_t i = 0; i < kBlock; ++i) {
-    svf.Process(in[i]);
-    float y = svf.Low();
-    benchmark::DoNotOptimize(y);
-  }
+[[gnu::noinline]] void SvfBlock(daisysp::Svf& svf, const float* in)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        svf.Process(in[i]);
+        float y = svf.Low();
+        benchmark::DoNotOptimize(y);
+    }
 }
 
-[[gnu::noinline]] void SweptSvfBlock(daisysp::Svf& svf, const float* in, const float* cutoff) {
-  for (size_t i = 0; i < kBlock; ++i) {
-    svf.SetFreq(cutoff[i]);
-    svf.Process(in[i]);
-    float y = svf.Low();
-    benchmark::DoNotOptimize(y);
-  }
+[[gnu::noinline]] void SweptSvfBlock(daisysp::Svf& svf, const float* in, const float* cutoff)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        svf.SetFreq(cutoff[i]);
+        svf.Process(in[i]);
+        float y = svf.Low();
+        benchmark::DoNotOptimize(y);
+    }
 }
 
-daisysp::Svf EngineDefaultSvf() {
-  daisysp::Svf svf;
-  svf.Init(kSampleRate);
-  svf.SetDrive(0.0f);
-  svf.SetFreq(1000.0f);
-  svf.SetRes(0.0f);
-  return svf;
+daisysp::Svf EngineDefaultSvf()
+{
+    daisysp::Svf svf;
+    svf.Init(kSampleRate);
+    svf.SetDrive(0.0f);
+    svf.SetFreq(1000.0f);
+    svf.SetRes(0.0f);
+    return svf;
 }
 
-void BM_Svf(benchmark::State& state) {
-  const std::vector<float> in = Noise();
-  daisysp::Svf svf = EngineDefaultSvf();
-  for (auto _ : state) SvfBlock(svf, in.data());
-  ReportPerSample(state, kBlock);
+void BM_Svf(benchmark::State& state)
+{
+    const std::vector<float> in  = Noise();
+    daisysp::Svf             svf = EngineDefaultSvf();
+    for(auto _ : state)
+        SvfBlock(svf, in.data());
+    ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_Svf);
 
-void BM_SvfSetFreqEverySample(benchmark::State& state) {
-  const std::vector<float> in = Noise();
-  const std::vector<float> cutoff = Sweep();
-  daisysp::Svf svf = EngineDefaultSvf();
-  for (auto _ : state) SweptSvfBlock(svf, in.data(), cutoff.data());
-  ReportPerSample(state, kBlock);
+void BM_SvfSetFreqEverySample(benchmark::State& state)
+{
+    const std::vector<float> in     = Noise();
+    const std::vector<float> cutoff = Sweep();
+    daisysp::Svf             svf    = EngineDefaultSvf();
+    for(auto _ : state)
+        SweptSvfBlock(svf, in.data(), cutoff.data());
+    ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_SvfSetFreqEverySample);
 

@@ -37,11 +37,11 @@ void EveryStageOnAndModulated()
     s.oscAmp2Mod    = 12;
     // The envelope's sustain and gate move; the filter recomputes its coefficients
     // for both channels at every frame.
-    s.adsrSustainMod = 19;
-    s.adsrGateMod    = 15;
-    s.filterFreqMod  = 1;
-    s.filterResMod   = 2;
-    s.filterRes      = 0.5f;
+    s.adsrSustainMod             = 19;
+    s.adsrGateMod                = 15;
+    s.filterFreqMod              = 1;
+    s.filterResMod               = 2;
+    s.filterRes                  = 0.5f;
     s.decimatorBitcrushFactorMod = 3;
     s.overdriveGainMod           = 13;
     s.overdriveDriveMod          = 2;
@@ -63,8 +63,8 @@ void EveryStageOnAndModulated()
         s.lfoWaveform[i] = (uint8_t)(5 + i);
         FXLFOSet(i);
     }
-    s.egGateMod[0] = 12;
-    s.egGateMod[1] = 1;
+    s.egGateMod[0]   = 12;
+    s.egGateMod[1]   = 1;
     s.egGateLevel[1] = 0.8f;
 }
 
@@ -84,10 +84,10 @@ void RunBlocks(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double seconds_per_block = elapsed.count() / (double)state.iterations();
-    state.counters["budget_pct"]   = 100.0 * seconds_per_block / kBlockSeconds;
-    state.counters["ns_per_frame"] = 1e9 * seconds_per_block / kFrames;
+    const std::chrono::duration<double> elapsed           = std::chrono::steady_clock::now() - start;
+    const double                        seconds_per_block = elapsed.count() / (double)state.iterations();
+    state.counters["budget_pct"]                          = 100.0 * seconds_per_block / kBlockSeconds;
+    state.counters["ns_per_frame"]                        = 1e9 * seconds_per_block / kFrames;
 }
 
 void BM_EngineBlockDefaults(benchmark::State& state)
@@ -101,7 +101,7 @@ void BM_EngineBlockWorstCase(benchmark::State& state)
     EveryStageOnAndModulated();
     RunBlocks(state);
 }
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_EngineBlockDefaults);
 BENCHMARK(BM_EngineBlockWorstCase);

@@ -14,11 +14,11 @@
 using namespace daisy;
 using namespace daisysp;
 
-HuxFXSettings             fxSettings;
+HuxFXSettings              fxSettings;
 HuxFXSettings DSY_QSPI_BSS fxSettingsFlash;
-HuxModSources             modSources;
-float                     sysSampleRate;
-bool                      uiRedraw = true;
+HuxModSources              modSources;
+float                      sysSampleRate;
+bool                       uiRedraw = true;
 
 // The board and its peripherals.
 DaisySeed        hardware;
@@ -55,8 +55,7 @@ float ModFactor(uint8_t aModSource)
     {
         case 1:
         case 2:
-        case 3:
-            return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
+        case 3: return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
         case 4:
         case 5:
         case 6:
@@ -175,11 +174,9 @@ static inline void StageOscillators(float& sigL, float& sigR)
 
 static inline void StageSlicer(float& sigL, float& sigR)
 {
-    if(fxSettings.slicerRSMMod != 0
-       && GateOn(fxSettings.slicerRSMMod, fxSettings.slicerRSMModGateLevel))
+    if(fxSettings.slicerRSMMod != 0 && GateOn(fxSettings.slicerRSMMod, fxSettings.slicerRSMModGateLevel))
         fxSlicer.Trig(true);
-    if(fxSettings.slicerPRMMod != 0
-       && GateOn(fxSettings.slicerPRMMod, fxSettings.slicerPRMModGateLevel))
+    if(fxSettings.slicerPRMMod != 0 && GateOn(fxSettings.slicerPRMMod, fxSettings.slicerPRMModGateLevel))
         fxSlicer.Trig(false);
     // One slicer, fed from the left channel, feeds both channels.
     sigL = fxSlicer.Process(sigL);
@@ -251,10 +248,9 @@ static inline void StageAmpEnvelope(float& sigL, float& sigR)
         fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModFactor(fxSettings.adsrSustainMod));
     // On the velocity source the envelope follows the keyboard: open while a note
     // is held, whatever its velocity.
-    const bool gate = fxSettings.adsrGateMod == 11
-                          ? modSources.midiVelocity != 0
-                          : GateOn(fxSettings.adsrGateMod, fxSettings.adsrGateLevel);
-    const float e = fxAdsr.Process(gate);
+    const bool  gate = fxSettings.adsrGateMod == 11 ? modSources.midiVelocity != 0
+                                                    : GateOn(fxSettings.adsrGateMod, fxSettings.adsrGateLevel);
+    const float e    = fxAdsr.Process(gate);
     sigL *= e;
     sigR *= e;
 }
@@ -787,8 +783,8 @@ uint16_t map(uint16_t x, uint16_t in_min, uint16_t in_max, uint16_t out_min, uin
         return out_min;
     // 64-bit so that wide ranges cannot overflow; wherever 32-bit arithmetic does
     // not overflow the result is the same.
-    const int64_t scaled = (int64_t)((int)x - (int)in_min) * ((int)out_max - (int)out_min)
-                           / ((int)in_max - (int)in_min);
+    const int64_t scaled =
+        (int64_t)((int)x - (int)in_min) * ((int)out_max - (int)out_min) / ((int)in_max - (int)in_min);
     return (uint16_t)(scaled + out_min);
 }
 

@@ -77,21 +77,21 @@ struct HuxFXSettings
     float   delayFeedbackR;
     uint8_t delayFeedbackMod;
 
-    bool    flangerOn;
-    bool    chorusOn;
-    float   chorusDelay;
-    float   chorusFeedback;
-    float   chorusLfoDepth;
-    float   chorusLfoFreq;
-    float   chorusPan;
-    float   chorusDry;
-    float   chorusWet;
+    bool  flangerOn;
+    bool  chorusOn;
+    float chorusDelay;
+    float chorusFeedback;
+    float chorusLfoDepth;
+    float chorusLfoFreq;
+    float chorusPan;
+    float chorusDry;
+    float chorusWet;
 
-    bool    reverbOn;
-    float   reverbFeedback;
-    float   reverbLPFFreq;
-    float   reverbDry;
-    float   reverbWet;
+    bool  reverbOn;
+    float reverbFeedback;
+    float reverbLPFFreq;
+    float reverbDry;
+    float reverbWet;
 
     bool     slicerOn;
     uint32_t slicer_record_samples_max;
@@ -260,11 +260,11 @@ struct HuxModSources
     float   egValue[2];
 };
 
-extern HuxFXSettings fxSettings;
+extern HuxFXSettings              fxSettings;
 extern HuxFXSettings DSY_QSPI_BSS fxSettingsFlash;
-extern HuxModSources modSources;
-extern float         sysSampleRate;
-extern bool          uiRedraw;
+extern HuxModSources              modSources;
+extern float                      sysSampleRate;
+extern bool                       uiRedraw;
 
 float ModFactor(uint8_t aModSource);
 

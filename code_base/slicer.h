@@ -17,8 +17,8 @@ template <size_t max_size>
 class Slicer
 {
   public:
-    Slicer() = default;
-    Slicer(const Slicer&) = delete;
+    Slicer()                         = default;
+    Slicer(const Slicer&)            = delete;
     Slicer& operator=(const Slicer&) = delete;
 
     // Leaves the slicer recording its first slice, whose length is drawn under 48000

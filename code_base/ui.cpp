@@ -8,11 +8,10 @@
 
 #include "main.h"
 
-const char modSourceNames[21][3] = {"--", "L0", "L1", "L2", "C0", "C1", "G0",
-                                    "G1", "P0", "P1", "MP", "MV", "S0", "S1",
-                                    "S2", "T0", "T1", "T2", "AU", "E0", "E1"};
-const char oscWaveNames[8][4] = {"SIN", "TRI", "SAW", "RAM", "SQU", "TRP", "SAP", "SQP"};
-const char smTypeNames[5][4]  = {"NOI", "CRA", "INT", "CHA", "SEQ"};
+const char modSourceNames[21][3] = {"--", "L0", "L1", "L2", "C0", "C1", "G0", "G1", "P0", "P1", "MP",
+                                    "MV", "S0", "S1", "S2", "T0", "T1", "T2", "AU", "E0", "E1"};
+const char oscWaveNames[8][4]    = {"SIN", "TRI", "SAW", "RAM", "SQU", "TRP", "SAP", "SQP"};
+const char smTypeNames[5][4]     = {"NOI", "CRA", "INT", "CHA", "SEQ"};
 
 namespace
 {
@@ -23,27 +22,27 @@ constexpr uint8_t kButtonLeft   = 3;
 constexpr uint8_t kButtonRight  = 4;
 constexpr uint8_t kButtonSelect = 5;
 
-constexpr uint8_t kPageMain       = 1;
-constexpr uint8_t kPageLevels     = 5;
-constexpr uint8_t kPageFilter     = 10;
-constexpr uint8_t kPageOverdrive  = 11;
-constexpr uint8_t kPageDecimator  = 12;
-constexpr uint8_t kPageAdsr       = 13;
-constexpr uint8_t kPageDelay      = 14;
-constexpr uint8_t kPageReverb     = 15;
-constexpr uint8_t kPageChorus     = 16;
-constexpr uint8_t kPageOsc        = 18;
-constexpr uint8_t kPagePan        = 19;
-constexpr uint8_t kPageSystem     = 20;
-constexpr uint8_t kPageMonitor    = 21;
-constexpr uint8_t kPageLfo        = 30;
-constexpr uint8_t kPageCv         = 31;
-constexpr uint8_t kPageOutputs    = 32;
-constexpr uint8_t kPageSm         = 33;
-constexpr uint8_t kPageSmSeq      = 34;
-constexpr uint8_t kPageSmGateLen  = 35;
-constexpr uint8_t kPageEg         = 36;
-constexpr uint8_t kPageSlicer     = 37;
+constexpr uint8_t kPageMain      = 1;
+constexpr uint8_t kPageLevels    = 5;
+constexpr uint8_t kPageFilter    = 10;
+constexpr uint8_t kPageOverdrive = 11;
+constexpr uint8_t kPageDecimator = 12;
+constexpr uint8_t kPageAdsr      = 13;
+constexpr uint8_t kPageDelay     = 14;
+constexpr uint8_t kPageReverb    = 15;
+constexpr uint8_t kPageChorus    = 16;
+constexpr uint8_t kPageOsc       = 18;
+constexpr uint8_t kPagePan       = 19;
+constexpr uint8_t kPageSystem    = 20;
+constexpr uint8_t kPageMonitor   = 21;
+constexpr uint8_t kPageLfo       = 30;
+constexpr uint8_t kPageCv        = 31;
+constexpr uint8_t kPageOutputs   = 32;
+constexpr uint8_t kPageSm        = 33;
+constexpr uint8_t kPageSmSeq     = 34;
+constexpr uint8_t kPageSmGateLen = 35;
+constexpr uint8_t kPageEg        = 36;
+constexpr uint8_t kPageSlicer    = 37;
 
 // A press acts only when more than this many milliseconds have passed since the last one
 // that acted; with the control loop's 25 ms pass this repeats a held button about every
@@ -63,17 +62,11 @@ constexpr int kLastColumn = kLineLength - 1;
 const char kUnknownName[] = "??";
 
 // Main page, row 1: the stage switches, their letters and the pages they open.
-constexpr int kStageCount = 10;
+constexpr int  kStageCount                                 = 10;
 constexpr bool HuxFXSettings::*kStageSwitches[kStageCount] = {
-    &HuxFXSettings::oscOn,
-    &HuxFXSettings::slicerOn,
-    &HuxFXSettings::decimatorOn,
-    &HuxFXSettings::overdriveOn,
-    &HuxFXSettings::filterOn,
-    &HuxFXSettings::adsrOn,
-    &HuxFXSettings::panOn,
-    &HuxFXSettings::delayOn,
-    &HuxFXSettings::chorusOn,
+    &HuxFXSettings::oscOn,       &HuxFXSettings::slicerOn, &HuxFXSettings::decimatorOn,
+    &HuxFXSettings::overdriveOn, &HuxFXSettings::filterOn, &HuxFXSettings::adsrOn,
+    &HuxFXSettings::panOn,       &HuxFXSettings::delayOn,  &HuxFXSettings::chorusOn,
     &HuxFXSettings::reverbOn,
 };
 const char        kStageLetters[]          = "OSDOFAPYCR";
@@ -120,11 +113,23 @@ enum class LastRight
 };
 
 // Key of an item position, for switching on the selected item.
-constexpr unsigned Pos(uint8_t aRow, uint8_t aCol) { return aRow * 256u + aCol; }
-unsigned SubPos(const OscUI& aUi) { return Pos(aUi.uiSubRow, aUi.uiSubCol); }
+constexpr unsigned Pos(uint8_t aRow, uint8_t aCol)
+{
+    return aRow * 256u + aCol;
+}
+unsigned SubPos(const OscUI& aUi)
+{
+    return Pos(aUi.uiSubRow, aUi.uiSubCol);
+}
 
-bool IsEdit(const OscUI& aUi) { return aUi.button == kButtonUp || aUi.button == kButtonDown; }
-bool IsMove(const OscUI& aUi) { return aUi.button == kButtonLeft || aUi.button == kButtonRight; }
+bool IsEdit(const OscUI& aUi)
+{
+    return aUi.button == kButtonUp || aUi.button == kButtonDown;
+}
+bool IsMove(const OscUI& aUi)
+{
+    return aUi.button == kButtonLeft || aUi.button == kButtonRight;
+}
 
 void OpenPage(OscUI& aUi, uint8_t aPage)
 {
@@ -168,7 +173,10 @@ void MoveSubOrLeave(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight
         aUi.uiMode = kPageMain;
 }
 
-float Mult(const OscUI& aUi) { return (float)aUi.buttonMult; }
+float Mult(const OscUI& aUi)
+{
+    return (float)aUi.buttonMult;
+}
 
 // Up: value + step × m, a result above aMax becomes aMax. Down: value − step × m, a result
 // at or below aMin becomes aMin. Single precision; the field is stored once.
@@ -227,18 +235,21 @@ bool EditChoice(const OscUI& aUi, uint8_t& aValue, uint8_t aMax)
 }
 
 // Select on an item with a modulation source: the next source, after 20 "none" again.
-void NextModSource(uint8_t& aSource) { aSource = aSource <= 19 ? aSource + 1 : 0; }
+void NextModSource(uint8_t& aSource)
+{
+    aSource = aSource <= 19 ? aSource + 1 : 0;
+}
 
 const char* ModSourceName(uint8_t aSource)
 {
     return aSource < sizeof(modSourceNames) / sizeof(modSourceNames[0]) ? modSourceNames[aSource]
-                                                                          : kUnknownName;
+                                                                        : kUnknownName;
 }
 
 const char* WaveName(uint8_t aWaveform)
 {
     return aWaveform < sizeof(oscWaveNames) / sizeof(oscWaveNames[0]) ? oscWaveNames[aWaveform]
-                                                                       : kUnknownName;
+                                                                      : kUnknownName;
 }
 
 const char* SmTypeName(uint8_t aType)
@@ -268,8 +279,8 @@ void DrawNumber(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValu
 
 // A value with its own modulation source: the number while the source is "none", the
 // source's name in its place otherwise.
-void DrawValueOrSource(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue,
-                       float aScale, uint8_t aSource)
+void DrawValueOrSource(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue, float aScale,
+                       uint8_t aSource)
 {
     if(aSource == 0)
         DrawNumber(aUi, aLine, aFrom, aTo, aValue, aScale);
@@ -277,9 +288,15 @@ void DrawValueOrSource(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, floa
         aUi.bufferDrawStr(aLine, aFrom, ModSourceName(aSource));
 }
 
-float NyquistLimit() { return sysSampleRate * 0.5f; }
+float NyquistLimit()
+{
+    return sysSampleRate * 0.5f;
+}
 // Rates shown ×10 in five columns stop at a tenth of the Nyquist frequency.
-float RateLimit() { return sysSampleRate * 0.5f / 10.0f; }
+float RateLimit()
+{
+    return sysSampleRate * 0.5f / 10.0f;
+}
 
 // ---- Main page: a grid of one-letter cells, 16 in row 0 and 10 in row 1.
 
@@ -390,7 +407,7 @@ void DrawMain(char* aLine0, char* aLine1)
 {
     memcpy(aLine0, kMainRow0Letters, kLineLength);
     const uint8_t channel = fxSettings.inputChannel;
-    aLine0[0] = channel <= 3 ? kInputLetters[channel] : ' ';
+    aLine0[0]             = channel <= 3 ? kInputLetters[channel] : ' ';
     for(int col = 0; col < kStageCount; col++)
         aLine1[col] = fxSettings.*kStageSwitches[col] ? kStageLetters[col] : '-';
 }
@@ -610,7 +627,7 @@ void WorkFilter(OscUI& aUi)
 
 void DrawFilter(OscUI& aUi, char* aLine0)
 {
-    const HuxFXSettings& s = fxSettings;
+    const HuxFXSettings& s    = fxSettings;
     const uint8_t        type = s.filterType;
     aLine0[0]                 = type >= 1 && type <= 3 ? "LHB"[type - 1] : ' ';
     DrawValueOrSource(aUi, aLine0, 2, 6, s.filterFreq, 1.0f, s.filterFreqMod);
@@ -663,7 +680,10 @@ void WorkSystem(OscUI& aUi)
     }
 }
 
-void DrawSystem(char* aLine0) { memcpy(aLine0, "ASLG>", 5); }
+void DrawSystem(char* aLine0)
+{
+    memcpy(aLine0, "ASLG>", 5);
+}
 
 // ---- Input monitor page: the six control inputs ×1000. Each value may take four
 // columns and the next one overwrites the fourth; the last is cut at the line's end.
@@ -729,8 +749,7 @@ void DrawDecimator(OscUI& aUi, char* aLine0)
 {
     const HuxFXSettings& s = fxSettings;
     DrawNumber(aUi, aLine0, 0, 1, s.decimatorDownsampleFactor, 100.0f);
-    DrawValueOrSource(aUi, aLine0, 3, 4, s.decimatorBitcrushFactor, 100.0f,
-                      s.decimatorBitcrushFactorMod);
+    DrawValueOrSource(aUi, aLine0, 3, 4, s.decimatorBitcrushFactor, 100.0f, s.decimatorBitcrushFactorMod);
     aUi.bufferDrawInt(aLine0, 6, 7, s.decimatorBitsToCrush);
 }
 
@@ -1377,7 +1396,7 @@ void WorkPage(OscUI& aUi)
         default: break;
     }
 }
-} // namespace
+}  // namespace
 
 void OscUI::Init(daisy::LcdHD44780* aLcd)
 {

@@ -22,13 +22,13 @@ constexpr uint64_t kImpulseFirst  = 24000;
 
 // A number from a signal description, with its name and range for the error message.
 double SignalNumber(const std::string& text, const std::string& signal, const char* what, double low,
-                  double high)
+                    double high)
 {
     char*        end   = nullptr;
     const double value = strtod(text.c_str(), &end);
     if(text.empty() || *end != '\0' || !isfinite(value) || value < low || value > high)
-        throw SimError("--signal " + signal + ": " + what + " must be a number from "
-                       + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text + "\"");
+        throw SimError("--signal " + signal + ": " + what + " must be a number from " + std::to_string(low)
+                       + " to " + std::to_string(high) + ", not \"" + text + "\"");
     return value;
 }
 
@@ -60,10 +60,10 @@ bool FileExists(const std::string& path)
 
 std::vector<float> Resample(const std::vector<float>& stereo, int from_rate)
 {
-    const double ratio = kRate / from_rate;
-    const long   in_frames = static_cast<long>(stereo.size() / 2);
+    const double       ratio     = kRate / from_rate;
+    const long         in_frames = static_cast<long>(stereo.size() / 2);
     std::vector<float> out(static_cast<size_t>(2 * (ceil(in_frames * ratio) + 16)));
-    SRC_DATA data{};
+    SRC_DATA           data{};
     data.data_in       = stereo.data();
     data.input_frames  = in_frames;
     data.data_out      = out.data();
@@ -77,14 +77,14 @@ std::vector<float> Resample(const std::vector<float>& stereo, int from_rate)
     out.resize(static_cast<size_t>(2 * frames));
     return out;
 }
-} // namespace
+}  // namespace
 
 AudioInput AudioInput::FromSignal(const std::string& signal)
 {
     const std::vector<std::string> parts = SplitColons(signal);
     const std::string&             name  = parts[0];
     AudioInput                     input;
-    auto arguments = [&](size_t most) {
+    auto                           arguments = [&](size_t most) {
         if(parts.size() - 1 > most)
             throw SimError("--signal " + signal + ": too many values after \"" + name + "\"");
     };
@@ -96,9 +96,10 @@ AudioInput AudioInput::FromSignal(const std::string& signal)
     if(name == "sine")
     {
         arguments(2);
-        input.kind_      = Kind::Sine;
-        input.frequency_ = parts.size() > 1 ? SignalNumber(parts[1], signal, "the frequency", 0.0, 24000.0) : 440.0;
-        input.level_     = parts.size() > 2 ? SignalNumber(parts[2], signal, "the level", 0.0, 1.0) : 0.5;
+        input.kind_ = Kind::Sine;
+        input.frequency_ =
+            parts.size() > 1 ? SignalNumber(parts[1], signal, "the frequency", 0.0, 24000.0) : 440.0;
+        input.level_ = parts.size() > 2 ? SignalNumber(parts[2], signal, "the level", 0.0, 1.0) : 0.5;
         return input;
     }
     if(name == "noise" || name == "impulse")
@@ -109,8 +110,9 @@ AudioInput AudioInput::FromSignal(const std::string& signal)
                                         : (name == "noise" ? 0.25 : 1.0);
         return input;
     }
-    throw SimError("--signal " + signal
-                   + ": unknown signal (expected silence, sine[:HZ[:LEVEL]], noise[:LEVEL] or impulse[:LEVEL])");
+    throw SimError(
+        "--signal " + signal
+        + ": unknown signal (expected silence, sine[:HZ[:LEVEL]], noise[:LEVEL] or impulse[:LEVEL])");
 }
 
 AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
@@ -157,8 +159,7 @@ float AudioInput::Sample(uint64_t frame, int channel) const
     switch(kind_)
     {
         case Kind::Silence: return 0.0f;
-        case Kind::Sine:
-            return static_cast<float>(level_ * sin(2.0 * M_PI * frequency_ * (frame / kRate)));
+        case Kind::Sine: return static_cast<float>(level_ * sin(2.0 * M_PI * frequency_ * (frame / kRate)));
         case Kind::Noise: return static_cast<float>(level_ * NoiseAt(2 * frame + channel));
         case Kind::Impulse:
             return frame >= kImpulseFirst && (frame - kImpulseFirst) % kImpulsePeriod == 0
@@ -175,4 +176,4 @@ void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) c
         for(int channel = 0; channel < 2; ++channel)
             interleaved[2 * i + channel] = Sample(first_frame + i, channel);
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -45,6 +45,6 @@ class AudioInput
     Kind               kind_      = Kind::Silence;
     double             frequency_ = 0.0;
     double             level_     = 0.0;
-    std::vector<float> samples_; // a file's frames, interleaved stereo at 48 kHz
+    std::vector<float> samples_;  // a file's frames, interleaved stereo at 48 kHz
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -11,9 +11,10 @@ int main(int argc, char** argv)
 {
     CLI::App app("Runs the HuxFX bench-test firmware on a simulated Daisy Seed board.", "huxsim-bench");
     app.require_subcommand(1);
-    app.footer("Example:\n"
-               "  huxsim-bench render --control C0=0.25 --signal sine:1000 --stop-at 9 "
-               "--cv-out cv.csv --transcript -");
+    app.footer(
+        "Example:\n"
+        "  huxsim-bench render --control C0=0.25 --signal sine:1000 --stop-at 9 "
+        "--cv-out cv.csv --transcript -");
     huxsim::RenderMode render(app, huxsim::FirmwareImage::BenchTest);
     return huxsim::RunCommandLine(app, argc, argv, [&] { return render.Run(firmware_main); });
 }

@@ -33,4 +33,4 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::function<int
         return kExitFailure;
     }
 }
-} // namespace huxsim
+}  // namespace huxsim

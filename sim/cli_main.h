@@ -15,4 +15,4 @@ constexpr int kExitFailure = 2;
 
 // Parses `argv` with `app`, then calls `run`; prints errors as "PROGRAM: error: ...".
 int RunCommandLine(CLI::App& app, int argc, char** argv, const std::function<int()>& run);
-} // namespace huxsim
+}  // namespace huxsim

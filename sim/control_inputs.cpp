@@ -13,14 +13,14 @@ namespace huxsim
 {
 namespace
 {
-constexpr const char* kInputNames[] = {"C0", "C1", "G0", "G1", "P0", "P1"};
+constexpr const char* kInputNames[]   = {"C0", "C1", "G0", "G1", "P0", "P1"};
 constexpr float       kFullScaleVolts = 3.3f;
 
 // Splits "NAME=VALUE" and finds the input; `flag` names the option in errors.
 int InputOf(const std::string& assignment, const char* flag, std::string* value)
 {
-    const size_t equals = assignment.find('=');
-    const std::string name = assignment.substr(0, equals);
+    const size_t      equals = assignment.find('=');
+    const std::string name   = assignment.substr(0, equals);
     for(int k = 0; k < 6; ++k)
         if(equals != std::string::npos && name == kInputNames[k])
         {
@@ -49,8 +49,9 @@ bool ParseLevel(const std::string& text, float* fraction)
     return true;
 }
 
-const char* kLevelRule = "a level is a fraction of full scale from 0 to 1, or volts from 0 to 3.3 with a V suffix";
-} // namespace
+const char* kLevelRule =
+    "a level is a fraction of full scale from 0 to 1, or volts from 0 to 3.3 with a V suffix";
+}  // namespace
 
 ControlInput ParseControlConstant(const std::string& assignment)
 {
@@ -75,17 +76,17 @@ ControlInput LoadControlCurve(const std::string& assignment)
         std::string        time_text, level_text, extra;
         if(!(words >> time_text))
             continue;
-        char*        end     = nullptr;
-        const double seconds = strtod(time_text.c_str(), &end);
+        char*        end      = nullptr;
+        const double seconds  = strtod(time_text.c_str(), &end);
         float        fraction = 0.0f;
         if(*end != '\0' || !isfinite(seconds) || seconds < 0.0 || !(words >> level_text)
            || !ParseLevel(level_text, &fraction) || (words >> extra))
-            throw SimError(path + ":" + std::to_string(number)
-                           + ": expected \"SECONDS LEVEL\" (" + kLevelRule + ")");
+            throw SimError(path + ":" + std::to_string(number) + ": expected \"SECONDS LEVEL\" (" + kLevelRule
+                           + ")");
         input.points.push_back({seconds, fraction});
     }
     if(input.points.empty())
         throw SimError(path + ": a control curve needs at least one \"SECONDS LEVEL\" line");
     return input;
 }
-} // namespace huxsim
+}  // namespace huxsim

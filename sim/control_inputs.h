@@ -16,8 +16,8 @@ struct ControlPoint
 
 struct ControlInput
 {
-    int                       index; // 0-5, in the order above
-    std::vector<ControlPoint> points; // one point: a constant level
+    int                       index;   // 0-5, in the order above
+    std::vector<ControlPoint> points;  // one point: a constant level
 };
 
 // "C0=0.5" or "P1=1.2V" (from --control).
@@ -25,4 +25,4 @@ ControlInput ParseControlConstant(const std::string& assignment);
 // "G0=curve.txt" (from --control-curve): the file holds one "SECONDS LEVEL" pair a
 // line, "#" starting a comment.
 ControlInput LoadControlCurve(const std::string& assignment);
-} // namespace huxsim
+}  // namespace huxsim

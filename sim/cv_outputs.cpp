@@ -15,10 +15,10 @@ namespace huxsim
 namespace
 {
 // Header pins of gate outputs 0 and 1.
-constexpr uint8_t kGateSeedPins[2] = {24, 25};
-constexpr size_t  kChunkFrames     = 4800;
+constexpr uint8_t kGateSeedPins[2]              = {24, 25};
+constexpr size_t  kChunkFrames                  = 4800;
 const char* const kOutputNames[kOutputChannels] = {"cv0", "cv1", "gate0", "gate1"};
-} // namespace
+}  // namespace
 
 std::vector<OutputChange> CollectOutputChanges()
 {
@@ -29,8 +29,8 @@ std::vector<OutputChange> CollectOutputChanges()
     {
         const dsy_gpio_pin pin = daisy::DaisySeed::GetPin(kGateSeedPins[gate]);
         for(const host::PinChange& change : host::Gpio::Get().OutputHistory(pin.port, pin.pin))
-            changes.push_back({change.frame, 2 + gate, change.level,
-                               change.level ? host::Dac::kFullScaleVolts : 0.0f});
+            changes.push_back(
+                {change.frame, 2 + gate, change.level, change.level ? host::Dac::kFullScaleVolts : 0.0f});
     }
     std::stable_sort(changes.begin(), changes.end(),
                      [](const OutputChange& a, const OutputChange& b) { return a.frame < b.frame; });
@@ -54,8 +54,8 @@ std::string OutputsCsv(const std::vector<OutputChange>& changes)
 void WriteOutputsWav(WavWriter& wav, const std::vector<OutputChange>& changes, uint64_t frames)
 {
     std::array<float, kOutputChannels> level{};
-    std::vector<float>          chunk;
-    size_t                      next = 0;
+    std::vector<float>                 chunk;
+    size_t                             next = 0;
     for(uint64_t start = 0; start < frames; start += kChunkFrames)
     {
         const uint64_t count = std::min<uint64_t>(kChunkFrames, frames - start);
@@ -69,4 +69,4 @@ void WriteOutputsWav(WavWriter& wav, const std::vector<OutputChange>& changes, u
         wav.Write(chunk.data(), count);
     }
 }
-} // namespace huxsim
+}  // namespace huxsim

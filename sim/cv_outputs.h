@@ -17,9 +17,9 @@ constexpr int kOutputChannels = 4;
 struct OutputChange
 {
     uint64_t frame;
-    int      output; // 0, 1: CV outputs; 2, 3: gate outputs
-    uint16_t code;   // DAC code as written, or the gate's pin level
-    float    volts;  // what the output produced
+    int      output;  // 0, 1: CV outputs; 2, 3: gate outputs
+    uint16_t code;    // DAC code as written, or the gate's pin level
+    float    volts;   // what the output produced
 };
 
 // What the board's DAC and gate pins did, oldest first.
@@ -31,4 +31,4 @@ std::string OutputsCsv(const std::vector<OutputChange>& changes);
 
 // Writes `frames` frames of the four outputs to a 4-channel WAV file.
 void WriteOutputsWav(WavWriter& wav, const std::vector<OutputChange>& changes, uint64_t frames);
-} // namespace huxsim
+}  // namespace huxsim

@@ -3,19 +3,18 @@
 
 #include <stddef.h>
 
-
 namespace huxsim
 {
 namespace
 {
-constexpr uint16_t kTicksPerQuarter = 480;
-constexpr uint32_t kMicrosPerQuarter = 535714; // 112 beats per minute
+constexpr uint16_t kTicksPerQuarter  = 480;
+constexpr uint32_t kMicrosPerQuarter = 535714;  // 112 beats per minute
 constexpr uint32_t kEighth           = kTicksPerQuarter / 2;
 constexpr uint32_t kGate             = kEighth * 3 / 4;
 
 // Am, F, G, E: one bar each, eight eighth notes, the last bar ending on a long note.
-constexpr uint8_t kNotes[] = {45, 52, 57, 60, 64, 60, 57, 52, 41, 48, 53, 57, 60, 57, 53, 48,
-                              43, 50, 55, 59, 62, 59, 55, 50, 40, 47, 52, 56, 59, 64};
+constexpr uint8_t kNotes[] = {45, 52, 57, 60, 64, 60, 57, 52, 41, 48, 53, 57, 60, 57, 53,
+                              48, 43, 50, 55, 59, 62, 59, 55, 50, 40, 47, 52, 56, 59, 64};
 
 void BigEndian(std::vector<uint8_t>& out, uint32_t value, int width)
 {
@@ -73,18 +72,18 @@ std::vector<uint8_t> NoteTrack()
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     return track;
 }
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> DemoPhraseFile()
 {
     std::vector<uint8_t> file;
     std::vector<uint8_t> header;
-    BigEndian(header, 1, 2); // format 1
-    BigEndian(header, 2, 2); // tracks
+    BigEndian(header, 1, 2);  // format 1
+    BigEndian(header, 2, 2);  // tracks
     BigEndian(header, kTicksPerQuarter, 2);
     Chunk(file, "MThd", header);
     Chunk(file, "MTrk", TempoTrack());
     Chunk(file, "MTrk", NoteTrack());
     return file;
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -10,4 +10,4 @@
 namespace huxsim
 {
 std::vector<uint8_t> DemoPhraseFile();
-} // namespace huxsim
+}  // namespace huxsim

@@ -31,4 +31,4 @@ std::string DisplayTranscript(const std::vector<host::DisplayFrame>& frames)
     }
     return text;
 }
-} // namespace huxsim
+}  // namespace huxsim

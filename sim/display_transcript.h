@@ -15,4 +15,4 @@ namespace huxsim
 std::string DisplayTranscript(const std::vector<host::DisplayFrame>& frames);
 // A row as a terminal can show it: characters outside printable ASCII as "?".
 std::string VisibleRow(const std::string& row);
-} // namespace huxsim
+}  // namespace huxsim

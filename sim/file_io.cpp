@@ -31,10 +31,8 @@ std::string ReadFileText(const std::string& path)
 }
 
 PendingFile::PendingFile(std::string destination)
-    : destination_(std::move(destination)),
-      temp_path_(destination_ + ".part-" + std::to_string(getpid()))
-{
-}
+    : destination_(std::move(destination)), temp_path_(destination_ + ".part-" + std::to_string(getpid()))
+{}
 
 PendingFile::~PendingFile()
 {
@@ -66,4 +64,4 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes)
     pending.Write(bytes);
     pending.Commit();
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -38,4 +38,4 @@ class PendingFile
 
 // Writes `bytes` to `path` through a PendingFile.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
-} // namespace huxsim
+}  // namespace huxsim

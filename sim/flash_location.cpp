@@ -31,4 +31,4 @@ void CreateParentDirectories(const std::string& path)
     if(error)
         throw SimError(parent.string() + ": cannot create the directory (" + error.message() + ")");
 }
-} // namespace huxsim
+}  // namespace huxsim

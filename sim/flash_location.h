@@ -10,4 +10,4 @@ namespace huxsim
 std::string DefaultFlashPath();
 // Creates the directories above `path` that do not exist yet.
 void CreateParentDirectories(const std::string& path);
-} // namespace huxsim
+}  // namespace huxsim

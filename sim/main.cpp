@@ -11,12 +11,13 @@ int main(int argc, char** argv)
 {
     CLI::App app("Runs the HuxFX firmware on a simulated Daisy Seed board.", "huxsim");
     app.require_subcommand(1);
-    app.footer("Examples:\n"
-               "  huxsim render --signal sine:220:0.5 --stop-at 3 -o out.wav --transcript -\n"
-               "  huxsim render -i in.wav --script filter.press --midi song.mid -o out.wav\n"
-               "  huxsim play --midi-in keystation\n"
-               "  huxsim patch dump ~/.local/share/huxsim/flash.bin -o patch.json\n"
-               "  huxsim patch build patch.json -o patch.img");
+    app.footer(
+        "Examples:\n"
+        "  huxsim render --signal sine:220:0.5 --stop-at 3 -o out.wav --transcript -\n"
+        "  huxsim render -i in.wav --script filter.press --midi song.mid -o out.wav\n"
+        "  huxsim play --midi-in keystation\n"
+        "  huxsim patch dump ~/.local/share/huxsim/flash.bin -o patch.json\n"
+        "  huxsim patch build patch.json -o patch.img");
     huxsim::RenderMode render(app, huxsim::FirmwareImage::Main);
     huxsim::PlayMode   play(app);
     huxsim::PatchMode  patch(app);

@@ -1,14 +1,13 @@
 // Conversion between settings images and patch files, driven by the field table.
 #include "patch_codec.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <ctype.h>
 #include <string.h>
 
 #include <algorithm>
-
 
 namespace huxsim
 {
@@ -89,7 +88,7 @@ json FieldToJson(const SettingsImage& image, const SettingsField& field)
     if(!field.is_array)
         return ElementToJson(image, field, 0);
     const size_t columns = field.count / field.rows;
-    json rows = json::array();
+    json         rows    = json::array();
     for(size_t r = 0; r < field.rows; ++r)
     {
         json row = json::array();
@@ -108,24 +107,21 @@ json FieldToJson(const SettingsImage& image, const SettingsField& field)
 }
 
 // A JSON integer within [low, high]; anything else is rejected with the field's name.
-int64_t WholeNumber(const json& value, const SettingsField& field, size_t index, int64_t low,
-                    int64_t high)
+int64_t WholeNumber(const json& value, const SettingsField& field, size_t index, int64_t low, int64_t high)
 {
     if(!value.is_number_integer())
         Reject(field, index,
                value.is_number() ? "must be a whole number, not " + value.dump()
                                  : "must be a number, not " + value.dump());
-    const bool too_big = value.is_number_unsigned()
-                         && value.get<uint64_t>() > static_cast<uint64_t>(high);
+    const bool too_big = value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(high);
     if(too_big || value.get<int64_t>() < low || value.get<int64_t>() > high)
-        Reject(field, index,
-               value.dump() + " is out of range (" + std::to_string(low) + " to "
-                   + std::to_string(high) + ")");
+        Reject(
+            field, index,
+            value.dump() + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")");
     return value.get<int64_t>();
 }
 
-void ElementFromJson(SettingsImage& image, const SettingsField& field, size_t index,
-                     const json& value)
+void ElementFromJson(SettingsImage& image, const SettingsField& field, size_t index, const json& value)
 {
     uint8_t* bytes = image.data() + field.offset + index * ElementSize(field.type);
     switch(field.type)
@@ -211,8 +207,8 @@ int HexDigit(char c)
 void PadBytesFromJson(SettingsImage& image, const json& value)
 {
     const std::string why = std::string(kPadBytesKey) + ": must be a string of "
-                            + std::to_string(2 * kPadBytes) + " hex digits (the "
-                            + std::to_string(kPadBytes) + " pad bytes in offset order)";
+                            + std::to_string(2 * kPadBytes) + " hex digits (the " + std::to_string(kPadBytes)
+                            + " pad bytes in offset order)";
     if(!value.is_string() || value.get<std::string>().size() != 2 * kPadBytes)
         throw PatchError(why);
     const std::string hex  = value.get<std::string>();
@@ -287,7 +283,7 @@ std::string ElementText(const SettingsImage& image, const SettingsField& field, 
     }
     return ElementToJson(image, field, index).dump();
 }
-} // namespace
+}  // namespace
 
 SettingsImage DefaultImage()
 {
@@ -338,8 +334,7 @@ SettingsImage PatchToImage(const nlohmann::json& patch)
     }
     if(image[0] != kSettingsVersion)
         throw PatchError("settingsVersion: must be " + std::to_string(kSettingsVersion)
-                         + " (the only version the firmware loads), not "
-                         + std::to_string(image[0]));
+                         + " (the only version the firmware loads), not " + std::to_string(image[0]));
     return image;
 }
 
@@ -360,4 +355,4 @@ std::vector<std::string> DiffImages(const SettingsImage& a, const SettingsImage&
         lines.push_back(std::string(kPadBytesKey) + ": " + pad_a + " -> " + pad_b);
     return lines;
 }
-} // namespace huxsim
+}  // namespace huxsim

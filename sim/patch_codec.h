@@ -40,4 +40,4 @@ SettingsImage PatchToImage(const nlohmann::json& patch);
 
 // One line per differing element ("oscFreq: 440 -> 1000"); empty when equal.
 std::vector<std::string> DiffImages(const SettingsImage& a, const SettingsImage& b);
-} // namespace huxsim
+}  // namespace huxsim

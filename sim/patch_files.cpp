@@ -59,7 +59,7 @@ SettingsImage ImageFromBytes(const std::string& path, const std::vector<uint8_t>
     memcpy(image.data(), bytes.data(), kRecordSize);
     return image;
 }
-} // namespace
+}  // namespace
 
 SettingsImage LoadPatchFile(const std::string& path)
 {
@@ -85,8 +85,8 @@ std::string PatchText(const SettingsImage& image, const std::string& source_name
         throw SimError(source_name + ": holds no saved settings (first byte 0xff: erased flash)");
     if(image[0] != kSettingsVersion)
         throw SimError(source_name + ": holds no saved settings of version "
-                       + std::to_string(kSettingsVersion) + " (its first byte is "
-                       + std::to_string(image[0]) + ")");
+                       + std::to_string(kSettingsVersion) + " (its first byte is " + std::to_string(image[0])
+                       + ")");
     nlohmann::ordered_json patch;
     try
     {
@@ -105,4 +105,4 @@ std::string PatchText(const SettingsImage& image, const std::string& source_name
                 + (++index < patch.size() ? ",\n" : "\n");
     return text + "}\n";
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -16,4 +16,4 @@ SettingsImage LoadPatchOrImage(const std::string& path);
 // A patch file's text for `image`, one field a line; fails for an image that holds
 // no saved settings of the current version.
 std::string PatchText(const SettingsImage& image, const std::string& source_name);
-} // namespace huxsim
+}  // namespace huxsim

@@ -30,12 +30,8 @@ PatchMode::PatchMode(CLI::App& app)
 
     diff_ = patch_->add_subcommand(
         "diff", "List the fields that differ between two patches or images (exit 1 if any)");
-    diff_->add_option("a", diff_a_, "Patch file or image")
-        ->type_name("FILE")
-        ->required();
-    diff_->add_option("b", diff_b_, "Patch file or image")
-        ->type_name("FILE")
-        ->required();
+    diff_->add_option("a", diff_a_, "Patch file or image")->type_name("FILE")->required();
+    diff_->add_option("b", diff_b_, "Patch file or image")->type_name("FILE")->required();
 }
 
 bool PatchMode::Selected() const
@@ -76,4 +72,4 @@ int PatchMode::Diff() const
         std::cout << line << "\n";
     return lines.empty() ? 0 : 1;
 }
-} // namespace huxsim
+}  // namespace huxsim

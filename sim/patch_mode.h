@@ -32,4 +32,4 @@ class PatchMode
     std::string diff_a_;
     std::string diff_b_;
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -31,4 +31,4 @@ std::optional<host::PanelButton> ButtonTaps::Update(uint64_t now)
     next_change_ = now + FrameAt(kTapHoldSeconds);
     return held_;
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -28,7 +28,7 @@ class ButtonTaps
   private:
     size_t                        backlog_;
     std::deque<host::PanelButton> waiting_;
-    host::PanelButton             held_ = host::PanelButton::None;
-    uint64_t                      next_change_ = 0; // held: its release; released: the next tap
+    host::PanelButton             held_        = host::PanelButton::None;
+    uint64_t                      next_change_ = 0;  // held: its release; released: the next tap
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -10,7 +10,7 @@ namespace huxsim
 namespace
 {
 constexpr char kEscape    = '\x1b';
-constexpr char kInterrupt = '\x03'; // Ctrl-C, which raw mode delivers as a byte
+constexpr char kInterrupt = '\x03';  // Ctrl-C, which raw mode delivers as a byte
 
 // The note keys in order of pitch: white keys on the middle row, black keys above.
 constexpr const char* kNoteKeys = "awsedftgyhujk";
@@ -26,7 +26,7 @@ bool EndsSequence(char c)
 {
     return c >= 0x40 && c <= 0x7e;
 }
-} // namespace
+}  // namespace
 
 bool operator==(const KeyEvent& a, const KeyEvent& b)
 {
@@ -91,7 +91,7 @@ void KeyDecoder::SequenceEnd(char final_byte, std::vector<KeyEvent>& keys)
         case 'B': keys.push_back(ButtonKey(host::PanelButton::Down)); break;
         case 'C': keys.push_back(ButtonKey(host::PanelButton::Right)); break;
         case 'D': keys.push_back(ButtonKey(host::PanelButton::Left)); break;
-        default: break; // function keys, Home, End, ...: not ours
+        default: break;  // function keys, Home, End, ...: not ours
     }
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -27,8 +27,8 @@ struct KeyEvent
         Quit,
     };
     Kind              kind;
-    host::PanelButton button   = host::PanelButton::None; // Button
-    int               semitone = 0;                       // Note: 0-12 above the octave's C
+    host::PanelButton button   = host::PanelButton::None;  // Button
+    int               semitone = 0;                        // Note: 0-12 above the octave's C
 };
 
 bool operator==(const KeyEvent& a, const KeyEvent& b);
@@ -44,8 +44,8 @@ class KeyDecoder
     enum class State
     {
         Plain,
-        Escape,   // after ESC
-        Sequence, // inside ESC [ ... or ESC O ...
+        Escape,    // after ESC
+        Sequence,  // inside ESC [ ... or ESC O ...
     };
 
     void Plain(char c, std::vector<KeyEvent>& keys);
@@ -53,4 +53,4 @@ class KeyDecoder
 
     State state_ = State::Plain;
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -15,12 +15,11 @@ constexpr uint64_t kTicksPerPicture = 10;
 constexpr double   kBlockSeconds    = static_cast<double>(host::kBlockFrames) / host::kSampleRate;
 
 constexpr uint8_t kNoteOnStatus = 0x90;
-} // namespace
+}  // namespace
 
 LiveBoard::LiveBoard(const LiveLinks& links, uint64_t keys_from_frame, size_t tap_backlog)
     : links_(links), keys_from_frame_(keys_from_frame), taps_(tap_backlog)
-{
-}
+{}
 
 void LiveBoard::Begin()
 {
@@ -92,14 +91,15 @@ void LiveBoard::PublishPanel()
         busy_seen_   = audio.TotalBlockSeconds();
     }
     PanelSnapshot& panel = links_.panel.Back();
-    panel.display    = {host::Clock::Frames(), {display.Row(0), display.Row(1)}, display.CursorRow(),
-                        display.CursorCol(),   display.CursorOn(),               display.CursorBlink()};
-    panel.display_on = display.Initialised();
-    panel.load       = load_;
-    panel.worst_load = audio.WorstBlockSeconds() / kBlockSeconds;
-    panel.last_note  = last_note_;
-    panel.octave     = notes_.Octave();
-    panel.underruns  = links_.card ? links_.card->Underruns() : 0;
+    panel.display        = {host::Clock::Frames(), {display.Row(0), display.Row(1)},
+                            display.CursorRow(),   display.CursorCol(),
+                            display.CursorOn(),    display.CursorBlink()};
+    panel.display_on     = display.Initialised();
+    panel.load           = load_;
+    panel.worst_load     = audio.WorstBlockSeconds() / kBlockSeconds;
+    panel.last_note      = last_note_;
+    panel.octave         = notes_.Octave();
+    panel.underruns      = links_.card ? links_.card->Underruns() : 0;
     links_.panel.Publish();
 }
-} // namespace huxsim
+}  // namespace huxsim

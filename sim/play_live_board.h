@@ -24,11 +24,11 @@ namespace huxsim
 {
 struct LiveLinks
 {
-    SpscQueue<KeyEvent>&         keys;  // from the terminal
-    SpscQueue<MidiMessage>&      midi;  // from the MIDI port
-    TripleBuffer<PanelSnapshot>& panel; // to the terminal
-    const std::atomic<bool>&     stop;  // the person quit
-    SoundCard*                   card;  // null: paced by the wall clock
+    SpscQueue<KeyEvent>&         keys;   // from the terminal
+    SpscQueue<MidiMessage>&      midi;   // from the MIDI port
+    TripleBuffer<PanelSnapshot>& panel;  // to the terminal
+    const std::atomic<bool>&     stop;   // the person quit
+    SoundCard*                   card;   // null: paced by the wall clock
 };
 
 class LiveBoard
@@ -57,10 +57,10 @@ class LiveBoard
     NoteKeys       notes_;
     MidiLine       line_;
     WallClockPacer pacer_;
-    int            last_note_ = -1;
-    uint64_t       blocks_seen_ = 0; // audio interrupts at the last published load
+    int            last_note_   = -1;
+    uint64_t       blocks_seen_ = 0;  // audio interrupts at the last published load
     double         busy_seen_   = 0.0;
     double         load_        = 0.0;
     uint64_t       ticks_       = 0;
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -22,7 +22,8 @@ std::string Lower(std::string text)
 
 bool IsNumber(const std::string& text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty()
+           && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 std::string PortList(const std::vector<std::string>& names)
@@ -71,7 +72,7 @@ std::vector<std::string> PortNames(RtMidiIn& midi)
         names.push_back(midi.getPortName(k));
     return names;
 }
-} // namespace
+}  // namespace
 
 size_t ChooseMidiPort(const std::vector<std::string>& names, const std::string& wanted)
 {
@@ -121,7 +122,8 @@ MidiInput::MidiInput(const std::string& wanted, SpscQueue<MidiMessage>& messages
     }
     catch(const RtMidiError& error)
     {
-        throw SimError("--midi-in " + wanted + ": cannot open " + port_name_ + " (" + error.getMessage() + ")");
+        throw SimError("--midi-in " + wanted + ": cannot open " + port_name_ + " (" + error.getMessage()
+                       + ")");
     }
 }
 
@@ -136,4 +138,4 @@ void MidiInput::Arrived(double, std::vector<unsigned char>* message, void* self)
     arrived.size = static_cast<uint8_t>(message->size());
     static_cast<MidiInput*>(self)->messages_.Push(arrived);
 }
-} // namespace huxsim
+}  // namespace huxsim

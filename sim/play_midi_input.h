@@ -50,4 +50,4 @@ class MidiInput
     std::unique_ptr<RtMidiIn> port_;
     std::string               port_name_;
 };
-} // namespace huxsim
+}  // namespace huxsim

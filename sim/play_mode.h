@@ -25,4 +25,4 @@ class PlayMode
     PlayOptions options_;
     std::string audio_ = "card";
 };
-} // namespace huxsim
+}  // namespace huxsim

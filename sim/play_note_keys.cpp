@@ -9,10 +9,10 @@ namespace huxsim
 {
 namespace
 {
-constexpr uint8_t kNoteOn  = 0x90;
-constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn          = 0x90;
+constexpr uint8_t kNoteOff         = 0x80;
 constexpr uint8_t kReleaseVelocity = 64;
-} // namespace
+}  // namespace
 
 std::vector<MidiBytes> NoteKeys::Key(const KeyEvent& key, uint64_t now)
 {
@@ -43,4 +43,4 @@ std::vector<MidiBytes> NoteKeys::Update(uint64_t now)
     sounding_          = -1;
     return {{kNoteOff, note, kReleaseVelocity}};
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -16,8 +16,8 @@ using MidiBytes = std::vector<uint8_t>;
 class NoteKeys
 {
   public:
-    static constexpr double kNoteSeconds = 0.3;
-    static constexpr int    kVelocity    = 100;
+    static constexpr double kNoteSeconds  = 0.3;
+    static constexpr int    kVelocity     = 100;
     static constexpr int    kLowestOctave = 0, kHighestOctave = 8, kFirstOctave = 4;
 
     // The MIDI messages (channel 1) a note or octave key sends at `now`.
@@ -28,8 +28,8 @@ class NoteKeys
     int Octave() const { return octave_; }
 
   private:
-    int      octave_   = kFirstOctave;
-    int      sounding_ = -1; // the note on, if any
+    int      octave_    = kFirstOctave;
+    int      sounding_  = -1;  // the note on, if any
     uint64_t off_frame_ = 0;
 };
-} // namespace huxsim
+}  // namespace huxsim

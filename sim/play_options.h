@@ -9,30 +9,30 @@ namespace huxsim
 {
 enum class AudioOut
 {
-    Card, // the sound card, which sets the pace
-    None, // discarded; the wall clock sets the pace
+    Card,  // the sound card, which sets the pace
+    None,  // discarded; the wall clock sets the pace
 };
 
 struct PlayOptions
 {
-    std::string                 input_path; // audio file; empty: the built-in signal
+    std::string                 input_path;  // audio file; empty: the built-in signal
     std::string                 signal = "silence";
-    std::optional<unsigned int> input_device; // the sound card's input instead
+    std::optional<unsigned int> input_device;  // the sound card's input instead
 
     AudioOut                    audio = AudioOut::Card;
-    std::optional<unsigned int> audio_device; // none: the system's default
+    std::optional<unsigned int> audio_device;  // none: the system's default
 
-    std::string midi_in; // a port's number or part of its name; empty: none
+    std::string midi_in;  // a port's number or part of its name; empty: none
     bool        list_audio = false;
     bool        list_midi  = false;
 
-    std::vector<std::string> controls;       // "C0=0.5"
-    std::vector<std::string> control_curves; // "C0=curve.txt"
+    std::vector<std::string> controls;        // "C0=0.5"
+    std::vector<std::string> control_curves;  // "C0=curve.txt"
 
     std::string patch_path;
-    std::string flash_path; // empty: the default file in the user's data directory
+    std::string flash_path;  // empty: the default file in the user's data directory
     bool        fresh_flash = false;
 
-    std::optional<double> stop_at_seconds; // none: until the person quits
+    std::optional<double> stop_at_seconds;  // none: until the person quits
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -27,4 +27,4 @@ QuietStderr::~QuietStderr()
     dup2(saved_, STDERR_FILENO);
     close(saved_);
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -16,4 +16,4 @@ class QuietStderr
   private:
     int saved_ = -1;
 };
-} // namespace huxsim
+}  // namespace huxsim

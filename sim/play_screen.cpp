@@ -34,14 +34,14 @@ std::string CursorText(const PanelSnapshot& panel)
 
 std::string HighlightedRow(const PanelSnapshot& panel, int row)
 {
-    const std::string        text = VisibleRow(panel.display.row[row]);
-    const host::DisplayFrame& d   = panel.display;
+    const std::string         text = VisibleRow(panel.display.row[row]);
+    const host::DisplayFrame& d    = panel.display;
     if(!CursorVisible(panel) || d.cursor_row != row)
         return text;
     const std::string mark = std::string(kReverse) + (d.cursor_blink ? kBlink : "");
     return text.substr(0, d.cursor_col) + mark + text[d.cursor_col] + kPlain + text.substr(d.cursor_col + 1);
 }
-} // namespace
+}  // namespace
 
 std::string PanelPicture(const PanelSnapshot& panel, bool highlight)
 {
@@ -61,7 +61,8 @@ std::string StatusLine(const PanelSnapshot& panel)
     char line[160];
     snprintf(line, sizeof line, "%9.3f s   load %.1f %% (worst %.1f %%)   note %s   octave %d",
              static_cast<double>(panel.display.frame) / host::kSampleRate, 100.0 * panel.load,
-             100.0 * panel.worst_load, panel.last_note < 0 ? "-" : NoteName(panel.last_note).c_str(), panel.octave);
+             100.0 * panel.worst_load, panel.last_note < 0 ? "-" : NoteName(panel.last_note).c_str(),
+             panel.octave);
     std::string status = line;
     if(panel.underruns > 0)
         status += "   underruns " + std::to_string(panel.underruns);
@@ -73,4 +74,4 @@ std::string NoteName(int note)
     static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     return kNames[note % 12] + std::to_string(note / 12 - 1);
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -22,4 +22,4 @@ std::string NoteName(int note);
 constexpr const char* kKeysHelp =
     "arrows: Left Right Up Down   Enter/space: Select   a w s e d f t g y h u j k: notes   "
     "z x: octave   q: quit";
-} // namespace huxsim
+}  // namespace huxsim

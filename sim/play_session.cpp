@@ -72,7 +72,7 @@ class StopSignals
     StopSignals& operator=(const StopSignals&) = delete;
 
   private:
-    static constexpr int kCount            = 3;
+    static constexpr int kCount           = 3;
     static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction     saved_[kCount];
 };
@@ -120,7 +120,8 @@ Devices OpenDevices(const PlayOptions& options, SpscQueue<MidiMessage>& midi)
     if(!options.midi_in.empty())
         devices.midi = std::make_unique<MidiInput>(options.midi_in, midi);
     if(options.audio == AudioOut::Card)
-        devices.card = std::make_unique<SoundCard>(SoundCardChoice{options.audio_device, options.input_device});
+        devices.card =
+            std::make_unique<SoundCard>(SoundCardChoice{options.audio_device, options.input_device});
     return devices;
 }
 
@@ -134,7 +135,8 @@ void ConnectAudio(SoundCard* card, const AudioInput& input, const std::atomic<bo
             input.Fill(in, frames, first_frame);
         });
     if(card)
-        audio.SetSink([card, &stop](const float* out, size_t frames, uint64_t) { card->Play(out, frames, stop); });
+        audio.SetSink(
+            [card, &stop](const float* out, size_t frames, uint64_t) { card->Play(out, frames, stop); });
 }
 
 std::string Heading(const Devices& devices)
@@ -169,7 +171,7 @@ struct PlayInputs
     AudioInput                   audio;
     std::vector<ControlInput>    controls;
     std::optional<SettingsImage> patch;
-    PressScript                  presses; // those that load the patch
+    PressScript                  presses;  // those that load the patch
 };
 
 PlayInputs LoadInputs(const PlayOptions& options)
@@ -202,8 +204,9 @@ class Session
     void Run(int (*firmware_main)())
     {
         const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-        LiveBoard  board({keys_, midi_, panel_, stop_, devices_.card.get()}, FrameAt(inputs_.presses.end_seconds),
-                         on_terminal ? kTerminalTapBacklog : kStreamTapBacklog);
+        LiveBoard  board({keys_, midi_, panel_, stop_, devices_.card.get()},
+                         FrameAt(inputs_.presses.end_seconds),
+                        on_terminal ? kTerminalTapBacklog : kStreamTapBacklog);
         board.Begin();
 
         StopSignals                  signals;
@@ -247,8 +250,8 @@ class Session
             if(signalled.load())
                 stop_.store(true);
             if(panel_.Read(shown) && terminal)
-                terminal->Draw(Heading(devices_) + "\n\n" + PanelPicture(shown, true) + "\n" + StatusLine(shown)
-                               + "\n\n" + kKeysHelp + "\n");
+                terminal->Draw(Heading(devices_) + "\n\n" + PanelPicture(shown, true) + "\n"
+                               + StatusLine(shown) + "\n\n" + kKeysHelp + "\n");
         }
     }
 
@@ -259,15 +262,16 @@ class Session
     std::atomic<bool>           stop_{false};
     std::atomic<bool>           finished_{false};
     host::RunEnded              ended_{host::RunEnded::Why::StopTime, 0};
-    Devices                     devices_; // after the queues it feeds, so it closes first
+    Devices                     devices_;  // after the queues it feeds, so it closes first
 };
-} // namespace
+}  // namespace
 
 int RunPlay(const PlayOptions& options, int (*firmware_main)())
 {
     if(options.list_audio || options.list_midi)
     {
-        std::cout << (options.list_audio ? ListAudioDevices() : "") << (options.list_midi ? ListMidiInputs() : "");
+        std::cout << (options.list_audio ? ListAudioDevices() : "")
+                  << (options.list_midi ? ListMidiInputs() : "");
         return 0;
     }
     const PlayInputs inputs = LoadInputs(options);
@@ -276,4 +280,4 @@ int RunPlay(const PlayOptions& options, int (*firmware_main)())
     std::cout << session.Result();
     return 0;
 }
-} // namespace huxsim
+}  // namespace huxsim

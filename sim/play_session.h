@@ -10,4 +10,4 @@ namespace huxsim
 // Returns the exit status; throws SimError for a bad input or a device that cannot
 // be used, before the firmware runs.
 int RunPlay(const PlayOptions& options, int (*firmware_main)());
-} // namespace huxsim
+}  // namespace huxsim

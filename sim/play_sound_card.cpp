@@ -52,7 +52,7 @@ RtAudio::DeviceInfo Device(RtAudio& audio, unsigned int device, unsigned int cou
     QuietStderr quiet;
     return audio.getDeviceInfo(device);
 }
-} // namespace
+}  // namespace
 
 std::string ListAudioDevices()
 {
@@ -83,7 +83,8 @@ SoundCard::SoundCard(const SoundCardChoice& choice)
     const unsigned int  out_id = choice.output_device.value_or(audio_->getDefaultOutputDevice());
     RtAudio::DeviceInfo out    = Device(*audio_, out_id, count, "--audio-device");
     if(out.outputChannels < kChannels)
-        throw SimError("--audio-device " + std::to_string(out_id) + ": " + out.name + " has no stereo output");
+        throw SimError("--audio-device " + std::to_string(out_id) + ": " + out.name
+                       + " has no stereo output");
     RtAudio::StreamParameters output{out_id, kChannels, 0};
     RtAudio::StreamParameters input;
     if(choice.input_device)
@@ -112,8 +113,9 @@ SoundCard::SoundCard(const SoundCardChoice& choice)
     }
     // Enough waiting for the card to take a whole buffer while the board makes the
     // next: two of the card's buffers and a block of slack.
-    most_waiting_ = std::min<size_t>(kChannels * (2 * buffer_frames + host::kBlockFrames), output_.Capacity());
-    description_  = out.name + ", " + std::to_string(buffer_frames) + "-frame buffer";
+    most_waiting_ =
+        std::min<size_t>(kChannels * (2 * buffer_frames + host::kBlockFrames), output_.Capacity());
+    description_ = out.name + ", " + std::to_string(buffer_frames) + "-frame buffer";
 }
 
 SoundCard::~SoundCard()
@@ -200,4 +202,4 @@ void SoundCard::Take(const float* input, unsigned int frames)
         input_.Push(frame, kChannels);
     }
 }
-} // namespace huxsim
+}  // namespace huxsim

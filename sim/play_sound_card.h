@@ -20,8 +20,8 @@ namespace huxsim
 {
 struct SoundCardChoice
 {
-    std::optional<unsigned int> output_device; // none: the system's default
-    std::optional<unsigned int> input_device;  // none: no input from the card
+    std::optional<unsigned int> output_device;  // none: the system's default
+    std::optional<unsigned int> input_device;   // none: no input from the card
 };
 
 // The devices, one a line with their numbers; SimError when there is no sound system.
@@ -59,10 +59,10 @@ class SoundCard
     std::unique_ptr<RtAudio> audio_;
     std::string              description_;
     unsigned int             input_channels_ = 0;
-    size_t                   most_waiting_   = 0; // floats of output the ring is let hold
+    size_t                   most_waiting_   = 0;  // floats of output the ring is let hold
     SpscQueue<float>         output_;
     SpscQueue<float>         input_;
     std::atomic<uint64_t>    underruns_{0};
-    bool                     output_begun_ = false; // the card's callback thread's own
+    bool                     output_begun_ = false;  // the card's callback thread's own
 };
-} // namespace huxsim
+}  // namespace huxsim

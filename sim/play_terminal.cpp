@@ -26,7 +26,7 @@ void Write(const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
-} // namespace
+}  // namespace
 
 RawTerminal::RawTerminal()
 {
@@ -63,4 +63,4 @@ void RawTerminal::Draw(const std::string& lines)
     }
     Write(screen + kClearBelow);
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -24,4 +24,4 @@ class RawTerminal
   private:
     termios saved_{};
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -14,8 +14,8 @@ constexpr std::chrono::milliseconds kMostLag{100};
 
 void WallClockPacer::WaitFor(uint64_t frame)
 {
-    const Clock::time_point now = Clock::now();
-    const auto simulated = std::chrono::duration_cast<Clock::duration>(
+    const Clock::time_point now       = Clock::now();
+    const auto              simulated = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(frame) / host::kSampleRate));
     if(!start_)
         start_ = now - simulated;
@@ -25,4 +25,4 @@ void WallClockPacer::WaitFor(uint64_t frame)
     else if(due > now)
         std::this_thread::sleep_until(due);
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -21,4 +21,4 @@ class WallClockPacer
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> start_;
 };
-} // namespace huxsim
+}  // namespace huxsim

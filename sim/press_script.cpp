@@ -25,9 +25,8 @@ std::string Lower(std::string word)
 bool ButtonNamed(const std::string& word, ScriptButton* button)
 {
     static const std::pair<const char*, ScriptButton> kNames[] = {
-        {"up", ScriptButton::Up},         {"down", ScriptButton::Down},
-        {"left", ScriptButton::Left},     {"right", ScriptButton::Right},
-        {"select", ScriptButton::Select}, {"upload", ScriptButton::Upload},
+        {"up", ScriptButton::Up},       {"down", ScriptButton::Down},     {"left", ScriptButton::Left},
+        {"right", ScriptButton::Right}, {"select", ScriptButton::Select}, {"upload", ScriptButton::Upload},
     };
     for(const auto& [name, value] : kNames)
         if(Lower(word) == name)
@@ -41,8 +40,8 @@ bool ButtonNamed(const std::string& word, ScriptButton* button)
 // "1.5", "1.5s" or "250ms", in seconds; false for anything else.
 bool ParseSeconds(const std::string& word, double* seconds)
 {
-    const char* begin = word.c_str();
-    char*       end   = nullptr;
+    const char*  begin = word.c_str();
+    char*        end   = nullptr;
     const double value = strtod(begin, &end);
     if(end == begin || !isfinite(value) || value < 0.0)
         return false;
@@ -58,7 +57,8 @@ bool ParseSeconds(const std::string& word, double* seconds)
 
 bool ParseCount(const std::string& word, int* count)
 {
-    if(word.empty() || !std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if(word.empty()
+       || !std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c); }))
         return false;
     if(word.size() > 5)
         return false;
@@ -83,7 +83,7 @@ class ScriptBuilder
 
     void Line(int number, const std::vector<std::string>& words)
     {
-        line_                 = number;
+        line_                  = number;
         const std::string verb = Lower(words[0]);
         ScriptButton      button;
         if(ButtonNamed(words[0], &button))
@@ -105,8 +105,8 @@ class ScriptBuilder
     {
         int count = 1;
         if(words.size() > 2 || (words.size() == 2 && !ParseCount(words[1], &count)))
-            Fail("a tap takes at most a count from 1 to " + std::to_string(kMaxTaps) + ", as in \""
-                 + words[0] + " 3\"");
+            Fail("a tap takes at most a count from 1 to " + std::to_string(kMaxTaps) + ", as in \"" + words[0]
+                 + " 3\"");
         for(int i = 0; i < count; ++i)
         {
             Press(button, kTapHoldSeconds);
@@ -158,12 +158,11 @@ class ScriptBuilder
     PressScript script_;
     int         line_ = 0;
 };
-} // namespace
+}  // namespace
 
 ScriptError::ScriptError(int line_number, const std::string& message)
     : std::runtime_error("line " + std::to_string(line_number) + ": " + message), line(line_number)
-{
-}
+{}
 
 PressScript ParsePressScript(const std::string& text, double start_seconds)
 {
@@ -178,4 +177,4 @@ PressScript ParsePressScript(const std::string& text, double start_seconds)
     }
     return builder.Take();
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -30,14 +30,14 @@ enum class ScriptButton
 struct ScriptPress
 {
     ScriptButton button;
-    double       from_seconds; // since power-on
+    double       from_seconds;  // since power-on
     double       until_seconds;
 };
 
 struct PressScript
 {
     std::vector<ScriptPress> presses;
-    double                   end_seconds; // where the script's time stands after its last line
+    double                   end_seconds;  // where the script's time stands after its last line
 };
 
 // A line the parser does not understand; `line` counts from 1.
@@ -56,4 +56,4 @@ constexpr double kTapReleaseSeconds = 0.045;
 
 // Parses `text` into timed presses, the first starting at `start_seconds`.
 PressScript ParsePressScript(const std::string& text, double start_seconds);
-} // namespace huxsim
+}  // namespace huxsim

@@ -24,4 +24,4 @@ class ProgressBar
 // Whether a bar may be shown: stderr is a terminal and the render covers more than a
 // second of simulated time.
 bool ProgressWanted(double total_seconds);
-} // namespace huxsim
+}  // namespace huxsim

@@ -29,7 +29,7 @@ namespace huxsim
 {
 namespace
 {
-constexpr double kDefaultStopSeconds = 10.0;
+constexpr double kDefaultStopSeconds   = 10.0;
 constexpr double kProgressEverySeconds = 0.05;
 
 struct RenderInputs
@@ -61,9 +61,9 @@ std::vector<TimedMidiMessage> LoadMidi(const RenderOptions& options)
 RenderInputs LoadInputs(const RenderOptions& options)
 {
     RenderInputs inputs;
-    inputs.audio = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
-                                              : AudioInput::FromFile(options.input_path, std::cerr);
-    inputs.midi = LoadMidi(options);
+    inputs.audio    = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
+                                                 : AudioInput::FromFile(options.input_path, std::cerr);
+    inputs.midi     = LoadMidi(options);
     inputs.controls = LoadControls(options.controls, options.control_curves);
     inputs.presses  = LoadPresses(!options.patch_path.empty(), options.script_path);
     if(!options.patch_path.empty())
@@ -81,10 +81,8 @@ void NoteWhatLiesBeyondTheEnd(const RenderInputs& inputs, const RenderOptions& o
 {
     if(!inputs.presses.presses.empty() && inputs.presses.presses.back().until_seconds > inputs.stop_seconds)
         std::cerr << "note: the press script runs to " << inputs.presses.end_seconds
-                  << " s, past the end of the render at " << inputs.stop_seconds
-                  << " s (--stop-at)\n";
-    if(!inputs.midi.empty()
-       && options.midi_start_seconds + inputs.midi.back().seconds >= inputs.stop_seconds)
+                  << " s, past the end of the render at " << inputs.stop_seconds << " s (--stop-at)\n";
+    if(!inputs.midi.empty() && options.midi_start_seconds + inputs.midi.back().seconds >= inputs.stop_seconds)
         std::cerr << "note: the MIDI input runs to "
                   << options.midi_start_seconds + inputs.midi.back().seconds
                   << " s, past the end of the render at " << inputs.stop_seconds << " s (--stop-at)\n";
@@ -116,8 +114,7 @@ class AudioOutput
           start_frame_(std::min(FrameAt(options.output_from_seconds), end_frame)),
           end_frame_(end_frame),
           written_(start_frame_)
-    {
-    }
+    {}
 
     void Block(const float* interleaved, size_t frames, uint64_t first_frame)
     {
@@ -238,7 +235,7 @@ void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seco
                              why};
     std::cerr << RenderSummary(meter, figures);
 }
-} // namespace
+}  // namespace
 
 int RunRender(const RenderOptions& options, int (*firmware_main)())
 {
@@ -269,4 +266,4 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
         PrintSummary(output.Meter(), end_frame, wall.count(), ended.why);
     return 0;
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -8,4 +8,4 @@ namespace huxsim
 {
 // Returns the exit status; throws SimError for a bad input or an unwritable output.
 int RunRender(const RenderOptions& options, int (*firmware_main)());
-} // namespace huxsim
+}  // namespace huxsim

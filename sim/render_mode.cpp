@@ -11,10 +11,9 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
     render_ = app.add_subcommand("render", "Run the firmware offline and write what it played and showed");
     CLI::App& r = *render_;
 
-    CLI::Option* input =
-        r.add_option("-i,--input", options_.input_path,
-                     "Audio input file (WAV or any format libsndfile reads, any rate)")
-            ->type_name("FILE");
+    CLI::Option* input = r.add_option("-i,--input", options_.input_path,
+                                      "Audio input file (WAV or any format libsndfile reads, any rate)")
+                             ->type_name("FILE");
     r.add_option("--signal", options_.signal,
                  "Built-in input: silence, sine[:HZ[:LEVEL]], noise[:LEVEL], impulse[:LEVEL]")
         ->type_name("SIGNAL")
@@ -23,8 +22,8 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
 
     if(image == FirmwareImage::Main)
     {
-        CLI::Option* midi =
-            r.add_option("--midi", options_.midi_path, "Standard MIDI file (format 0 or 1)")->type_name("FILE");
+        CLI::Option* midi = r.add_option("--midi", options_.midi_path, "Standard MIDI file (format 0 or 1)")
+                                ->type_name("FILE");
         r.add_flag("--demo-midi", options_.demo_midi, "Play the built-in demo phrase as MIDI input")
             ->excludes(midi);
         r.add_option("--midi-start", options_.midi_start_seconds,
@@ -88,9 +87,9 @@ bool RenderMode::Selected() const
 int RenderMode::Run(int (*firmware_main)()) const
 {
     RenderOptions options = options_;
-    options.output_format = bits_ == 16 ? SampleFormat::Pcm16
+    options.output_format = bits_ == 16   ? SampleFormat::Pcm16
                             : bits_ == 24 ? SampleFormat::Pcm24
                                           : SampleFormat::Float32;
     return RunRender(options, firmware_main);
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -23,4 +23,4 @@ class RenderMode
     RenderOptions options_;
     int           bits_ = 32;
 };
-} // namespace huxsim
+}  // namespace huxsim

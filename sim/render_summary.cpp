@@ -32,7 +32,7 @@ std::string Ending(host::RunEnded::Why why)
     }
     return "";
 }
-} // namespace
+}  // namespace
 
 void OutputMeter::Add(const float* interleaved, size_t frames)
 {
@@ -49,12 +49,13 @@ std::string RenderSummary(const OutputMeter& meter, const RunFigures& figures)
 {
     char         text[512];
     const double factor = figures.wall_seconds > 0.0 ? figures.simulated_seconds / figures.wall_seconds : 0.0;
-    int          used   = snprintf(text, sizeof text, "rendered %.3f s in %.2f s (%.1fx real time)%s\n",
-                                   figures.simulated_seconds, figures.wall_seconds, factor,
-                                   Ending(figures.ended_by).c_str());
-    used += snprintf(text + used, sizeof text - used, "  output peak: left %s, right %s; clipped samples: %llu\n",
-                     Level(meter.Peak(0)).c_str(), Level(meter.Peak(1)).c_str(),
-                     static_cast<unsigned long long>(meter.Clipped()));
+    int          used =
+        snprintf(text, sizeof text, "rendered %.3f s in %.2f s (%.1fx real time)%s\n",
+                 figures.simulated_seconds, figures.wall_seconds, factor, Ending(figures.ended_by).c_str());
+    used +=
+        snprintf(text + used, sizeof text - used, "  output peak: left %s, right %s; clipped samples: %llu\n",
+                 Level(meter.Peak(0)).c_str(), Level(meter.Peak(1)).c_str(),
+                 static_cast<unsigned long long>(meter.Clipped()));
     if(figures.blocks == 0)
         snprintf(text + used, sizeof text - used, "  audio interrupt: never ran\n");
     else
@@ -66,4 +67,4 @@ std::string RenderSummary(const OutputMeter& meter, const RunFigures& figures)
                  100.0 * figures.worst_block_seconds / kBlockBudgetSeconds);
     return text;
 }
-} // namespace huxsim
+}  // namespace huxsim

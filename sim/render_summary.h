@@ -26,13 +26,13 @@ class OutputMeter
 
 struct RunFigures
 {
-    double             simulated_seconds;
-    double             wall_seconds;
-    uint64_t           blocks;             // audio interrupts run
-    double             mean_block_seconds; // host time of the callback per block
-    double             worst_block_seconds;
+    double              simulated_seconds;
+    double              wall_seconds;
+    uint64_t            blocks;              // audio interrupts run
+    double              mean_block_seconds;  // host time of the callback per block
+    double              worst_block_seconds;
     host::RunEnded::Why ended_by;
 };
 
 std::string RenderSummary(const OutputMeter& meter, const RunFigures& figures);
-} // namespace huxsim
+}  // namespace huxsim

@@ -16,10 +16,11 @@ template <typename Member>
 constexpr FieldType TypeOf()
 {
     using Element = std::remove_all_extents_t<Member>;
-    static_assert(std::is_same_v<Element, uint8_t> || std::is_same_v<Element, bool>
-                      || std::is_same_v<Element, float> || std::is_same_v<Element, int32_t>
-                      || std::is_same_v<Element, uint32_t>,
-                  "a settings field of a type the patch format does not know");
+    static_assert(
+        std::is_same_v<
+            Element,
+            uint8_t> || std::is_same_v<Element, bool> || std::is_same_v<Element, float> || std::is_same_v<Element, int32_t> || std::is_same_v<Element, uint32_t>,
+        "a settings field of a type the patch format does not know");
     if constexpr(std::is_same_v<Element, bool>)
         return FieldType::Bool;
     else if constexpr(std::is_same_v<Element, float>)
@@ -51,9 +52,8 @@ constexpr SettingsField Field(std::string_view name, size_t offset, double defau
 }
 
 // offsetof and decltype need the member's name, which only a macro can pass on.
-#define HUX_SETTINGS_FIELD(member, default_value)                                      \
-    Field<decltype(HuxFXSettings::member)>(#member, offsetof(HuxFXSettings, member), \
-                                           (default_value))
+#define HUX_SETTINGS_FIELD(member, default_value) \
+    Field<decltype(HuxFXSettings::member)>(#member, offsetof(HuxFXSettings, member), (default_value))
 
 // The sequence steps start at note 36; their values are that note through mtoval,
 // computed in single precision as the firmware does.
@@ -204,7 +204,7 @@ static_assert(FieldsFollowEachOther(), "the field table has a gap or is out of o
 static_assert(PadBytesOfTable() == kPadBytes, "the field table misses a field");
 static_assert(kFields.front().name == "settingsVersion" && kFields.front().offset == 0,
               "the version comes first");
-} // namespace
+}  // namespace
 
 const std::array<SettingsField, kFieldCount>& SettingsFields()
 {
@@ -218,4 +218,4 @@ const SettingsField* FieldAt(size_t offset)
             return &field;
     return nullptr;
 }
-} // namespace huxsim
+}  // namespace huxsim

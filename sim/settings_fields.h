@@ -12,11 +12,11 @@ namespace huxsim
 {
 enum class FieldType
 {
-    Byte,   // uint8_t: plain bytes and mod-source numbers
-    Bool,   // one byte, 0 or 1
-    Float,  // IEEE 754 single precision
-    Int32,  // int
-    UInt32, // the slicer's two counts
+    Byte,    // uint8_t: plain bytes and mod-source numbers
+    Bool,    // one byte, 0 or 1
+    Float,   // IEEE 754 single precision
+    Int32,   // int
+    UInt32,  // the slicer's two counts
 };
 
 struct SettingsField
@@ -24,9 +24,9 @@ struct SettingsField
     std::string_view name;
     size_t           offset;
     FieldType        type;
-    size_t           rows;  // 1, or the first dimension of a two-dimensional array
-    size_t           count; // elements in all (1 for a scalar)
-    double           default_value; // every element's value after power-on
+    size_t           rows;           // 1, or the first dimension of a two-dimensional array
+    size_t           count;          // elements in all (1 for a scalar)
+    double           default_value;  // every element's value after power-on
     bool             is_array;
 };
 
@@ -46,4 +46,4 @@ const std::array<SettingsField, kFieldCount>& SettingsFields();
 
 // The field holding record byte `offset`, or nullptr for a pad byte.
 const SettingsField* FieldAt(size_t offset);
-} // namespace huxsim
+}  // namespace huxsim

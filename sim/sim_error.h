@@ -11,4 +11,4 @@ class SimError : public std::runtime_error
   public:
     using std::runtime_error::runtime_error;
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -10,15 +10,14 @@ namespace huxsim
 {
 namespace
 {
-constexpr uint32_t kDefaultMicrosPerQuarter = 500000; // 120 beats per minute
+constexpr uint32_t kDefaultMicrosPerQuarter = 500000;  // 120 beats per minute
 
 class ByteCursor
 {
   public:
     ByteCursor(const std::vector<uint8_t>& bytes, size_t begin, size_t end)
         : bytes_(bytes), position_(begin), end_(end)
-    {
-    }
+    {}
 
     bool   AtEnd() const { return position_ >= end_; }
     size_t Position() const { return position_; }
@@ -118,8 +117,8 @@ void ReadTrack(ByteCursor& track, int track_number, std::vector<TickedMessage>& 
 
         if(status == 0xFF)
         {
-            running_status       = 0;
-            const uint8_t type   = track.Byte("a meta event");
+            running_status        = 0;
+            const uint8_t  type   = track.Byte("a meta event");
             const uint32_t length = track.VariableLength("a meta event");
             if(type == 0x2F)
                 return;
@@ -137,8 +136,7 @@ void ReadTrack(ByteCursor& track, int track_number, std::vector<TickedMessage>& 
         if(status == 0xF0 || status == 0xF7)
         {
             running_status = 0;
-            track.Skip(track.VariableLength("a system exclusive event"),
-                       "a system exclusive event");
+            track.Skip(track.VariableLength("a system exclusive event"), "a system exclusive event");
             continue;
         }
         if(status > 0xF0)
@@ -161,16 +159,15 @@ void ReadTrack(ByteCursor& track, int track_number, std::vector<TickedMessage>& 
 class TickClock
 {
   public:
-    TickClock(uint16_t division, std::map<uint64_t, uint32_t> tempi)
-        : tempi_(std::move(tempi))
+    TickClock(uint16_t division, std::map<uint64_t, uint32_t> tempi) : tempi_(std::move(tempi))
     {
         if(division & 0x8000)
         {
             // SMPTE time: frames per second (negative, 29 meaning 29.97) and ticks
             // per frame; tempo changes do not apply.
-            const int fps    = -static_cast<int8_t>(division >> 8);
-            const int ticks  = division & 0xFF;
-            const double rate = fps == 29 ? 29.97 : fps;
+            const int    fps        = -static_cast<int8_t>(division >> 8);
+            const int    ticks      = division & 0xFF;
+            const double rate       = fps == 29 ? 29.97 : fps;
             smpte_seconds_per_tick_ = 1.0 / (rate * ticks);
         }
         else
@@ -207,12 +204,12 @@ class TickClock
     uint16_t                     ticks_per_quarter_      = 0;
     double                       smpte_seconds_per_tick_ = 0.0;
 };
-} // namespace
+}  // namespace
 
 std::vector<TimedMidiMessage> ReadStandardMidiFile(const std::vector<uint8_t>& file)
 {
     ByteCursor header(file, 0, file.size());
-    if(file.size() < 4 || header.BigEndian(4, "the header") != 0x4D546864) // "MThd"
+    if(file.size() < 4 || header.BigEndian(4, "the header") != 0x4D546864)  // "MThd"
         throw SmfError("not a standard MIDI file (no MThd header)");
     const uint32_t header_length = header.BigEndian(4, "the header");
     if(header_length < 6)
@@ -236,7 +233,7 @@ std::vector<TimedMidiMessage> ReadStandardMidiFile(const std::vector<uint8_t>& f
         const uint32_t length = header.BigEndian(4, "a chunk header");
         const size_t   begin  = header.Position();
         header.Skip(length, "a track chunk");
-        if(type != 0x4D54726B) // not "MTrk": chunks of unknown types are skipped
+        if(type != 0x4D54726B)  // not "MTrk": chunks of unknown types are skipped
             continue;
         ByteCursor track(file, begin, begin + length);
         try
@@ -253,10 +250,9 @@ std::vector<TimedMidiMessage> ReadStandardMidiFile(const std::vector<uint8_t>& f
         throw SmfError("the header promises " + std::to_string(tracks) + " tracks, the file has "
                        + std::to_string(tracks_read));
 
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const TickedMessage& a, const TickedMessage& b) {
-                         return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
-                     });
+    std::stable_sort(messages.begin(), messages.end(), [](const TickedMessage& a, const TickedMessage& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+    });
     const TickClock               clock(division, std::move(tempi));
     std::vector<TimedMidiMessage> timed;
     timed.reserve(messages.size());
@@ -264,4 +260,4 @@ std::vector<TimedMidiMessage> ReadStandardMidiFile(const std::vector<uint8_t>& f
         timed.push_back({clock.Seconds(message.tick), std::move(message.bytes)});
     return timed;
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -12,8 +12,8 @@ namespace huxsim
 {
 struct TimedMidiMessage
 {
-    double               seconds; // from the start of the file
-    std::vector<uint8_t> bytes;   // status byte and data bytes, as sent on the line
+    double               seconds;  // from the start of the file
+    std::vector<uint8_t> bytes;    // status byte and data bytes, as sent on the line
 };
 
 // A file that is not a standard MIDI file or is damaged; the message says where.
@@ -27,4 +27,4 @@ class SmfError : public std::runtime_error
 // exclusive are read and skipped. Messages at the same time keep track order, and
 // file order within a track.
 std::vector<TimedMidiMessage> ReadStandardMidiFile(const std::vector<uint8_t>& file);
-} // namespace huxsim
+}  // namespace huxsim

@@ -19,7 +19,8 @@ class SpscQueue
 
   public:
     // Holds at least `capacity` items; storage is taken here, never while running.
-    explicit SpscQueue(size_t capacity) : slots_(RoundUpToPowerOfTwo(capacity + 1)), mask_(slots_.size() - 1) {}
+    explicit SpscQueue(size_t capacity) : slots_(RoundUpToPowerOfTwo(capacity + 1)), mask_(slots_.size() - 1)
+    {}
     SpscQueue(const SpscQueue&)            = delete;
     SpscQueue& operator=(const SpscQueue&) = delete;
 
@@ -74,7 +75,7 @@ class SpscQueue
     std::vector<T> slots_;
     size_t         mask_;
     // Apart, so the two threads do not fight over one cache line.
-    alignas(64) std::atomic<size_t> head_{0}; // next to pop; written by the consumer
-    alignas(64) std::atomic<size_t> tail_{0}; // next to fill; written by the producer
+    alignas(64) std::atomic<size_t> head_{0};  // next to pop; written by the consumer
+    alignas(64) std::atomic<size_t> tail_{0};  // next to fill; written by the producer
 };
-} // namespace huxsim
+}  // namespace huxsim

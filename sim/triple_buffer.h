@@ -13,16 +13,13 @@ template <typename T>
 class TripleBuffer
 {
   public:
-    TripleBuffer() = default;
+    TripleBuffer()                               = default;
     TripleBuffer(const TripleBuffer&)            = delete;
     TripleBuffer& operator=(const TripleBuffer&) = delete;
 
     // Writer side: the value to fill in, then Publish() to hand it over.
     T&   Back() { return slots_[back_]; }
-    void Publish()
-    {
-        back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & kIndex;
-    }
+    void Publish() { back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & kIndex; }
 
     // Reader side: the most recent published value (a default T before the first).
     // Returns whether it is newer than what the last call returned.
@@ -37,11 +34,11 @@ class TripleBuffer
 
   private:
     static constexpr uint8_t kIndex = 0x3;
-    static constexpr uint8_t kFresh = 0x4; // the middle slot holds a value not read yet
+    static constexpr uint8_t kFresh = 0x4;  // the middle slot holds a value not read yet
 
     T                    slots_[3]{};
-    uint8_t              back_  = 0; // the writer's own
-    uint8_t              front_ = 1; // the reader's own
+    uint8_t              back_  = 0;  // the writer's own
+    uint8_t              front_ = 1;  // the reader's own
     std::atomic<uint8_t> middle_{2};
 };
-} // namespace huxsim
+}  // namespace huxsim

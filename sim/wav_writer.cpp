@@ -19,7 +19,7 @@ int FormatCode(SampleFormat format)
     }
     return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 }
-} // namespace
+}  // namespace
 
 WavWriter::WavWriter(const std::string& destination, int channels, SampleFormat format)
     : pending_(destination)
@@ -62,4 +62,4 @@ void WavWriter::Close()
         sf_close(file_);
     file_ = nullptr;
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -35,7 +35,7 @@ class WavWriter
   private:
     void Close();
 
-    PendingFile  pending_;
+    PendingFile     pending_;
     sf_private_tag* file_;
 };
-} // namespace huxsim
+}  // namespace huxsim

@@ -48,7 +48,7 @@ host::PanelButton PanelButtonOf(ScriptButton button)
     }
     return host::PanelButton::None;
 }
-} // namespace
+}  // namespace
 
 uint64_t FrameAt(double seconds)
 {
@@ -139,4 +139,4 @@ void SetUpFlash(bool erased, const std::string& path, const std::optional<Settin
     if(patch)
         flash.Load(0, std::vector<uint8_t>(patch->begin(), patch->end()));
 }
-} // namespace huxsim
+}  // namespace huxsim

@@ -46,4 +46,4 @@ void                      SetControls(const std::vector<ControlInput>& controls)
 // An erased flash kept in memory (`erased`), or the flash file at `path` (empty: the
 // default file in the user's data directory); then `patch`, if any, in its first slot.
 void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch);
-} // namespace huxsim
+}  // namespace huxsim

@@ -19,9 +19,8 @@ class AudioHandle
     typedef float*       InterleavingOutputBuffer;
     // Called from the audio interrupt with `size` floats per buffer, left and right
     // samples alternating.
-    typedef void (*InterleavingAudioCallback)(InterleavingInputBuffer  in,
-                                              InterleavingOutputBuffer out,
-                                              size_t                   size);
+    typedef void (*InterleavingAudioCallback)(InterleavingInputBuffer in, InterleavingOutputBuffer out,
+                                              size_t size);
 };
 
 class DaisySeed
@@ -42,4 +41,4 @@ class DaisySeed
     DacHandle  dac;
     QSPIHandle qspi;
 };
-} // namespace daisy
+}  // namespace daisy

@@ -27,4 +27,4 @@ class LcdHD44780
     void SetCursor(uint8_t row, uint8_t col);
     void Clear();
 };
-} // namespace daisy
+}  // namespace daisy

@@ -34,10 +34,10 @@ struct NoteOnEvent
 struct MidiEvent
 {
     MidiMessageType type;
-    int             channel; // 0-15 for channel messages, -1 for system messages
-    uint8_t         data[2]; // 0 where the message has fewer data bytes
-    uint8_t         status;  // the status byte the message came with (0x9n for a
-                             // note-on with velocity 0 reported as note-off)
+    int             channel;  // 0-15 for channel messages, -1 for system messages
+    uint8_t         data[2];  // 0 where the message has fewer data bytes
+    uint8_t         status;   // the status byte the message came with (0x9n for a
+                              // note-on with velocity 0 reported as note-off)
 
     NoteOnEvent AsNoteOn() const
     {
@@ -88,11 +88,11 @@ class UartHandler
             BITS_9,
         };
 
-        Peripheral periph    = Peripheral::USART_1;
-        Mode       mode      = Mode::TX_RX;
-        uint32_t   baudrate  = 31250;
-        StopBits   stopbits  = StopBits::BITS_1;
-        Parity     parity    = Parity::NONE;
+        Peripheral periph     = Peripheral::USART_1;
+        Mode       mode       = Mode::TX_RX;
+        uint32_t   baudrate   = 31250;
+        StopBits   stopbits   = StopBits::BITS_1;
+        Parity     parity     = Parity::NONE;
         WordLength wordlength = WordLength::BITS_8;
         // USART1's pins: TX PB6 (Seed pin 13), RX PB7 (Seed pin 14).
         struct PinConfig
@@ -141,4 +141,4 @@ class MidiUartHandler
     size_t     queue_count_    = 0;
     uint32_t   dropped_events_ = 0;
 };
-} // namespace daisy
+}  // namespace daisy

@@ -21,4 +21,4 @@ class Switch
     dsy_gpio hw_gpio_;
     uint8_t  state_;
 };
-} // namespace daisy
+}  // namespace daisy

@@ -42,4 +42,4 @@ class AdcHandle
     uint16_t Get(uint8_t chn) const;
     float    GetFloat(uint8_t chn) const;
 };
-} // namespace daisy
+}  // namespace daisy

@@ -48,4 +48,4 @@ class DacHandle
     // handed to the converter as they are.
     Result WriteValue(Channel chn, uint16_t val);
 };
-} // namespace daisy
+}  // namespace daisy

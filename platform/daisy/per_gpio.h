@@ -17,7 +17,7 @@ typedef enum
     DSY_GPIOI,
     DSY_GPIOJ,
     DSY_GPIOK,
-    DSY_GPIOX, // no port: an unconnected pin
+    DSY_GPIOX,  // no port: an unconnected pin
     DSY_GPIO_LAST,
 } dsy_gpio_port;
 

@@ -24,4 +24,4 @@ class QSPIHandle
     // Programs size bytes; programming can only clear bits, as on NOR flash.
     Result Write(uintptr_t address, uint32_t size, uint8_t* buffer);
 };
-} // namespace daisy
+}  // namespace daisy

@@ -13,4 +13,4 @@ class System
     // Blocks the calling context for the given number of milliseconds.
     static void Delay(uint32_t delay_ms);
 };
-} // namespace daisy
+}  // namespace daisy

@@ -2,34 +2,37 @@
 
 #include <cmath>
 
-namespace daisysp {
-namespace {
+namespace daisysp
+{
+namespace
+{
 
 // Overshoot of the attack's target above 1, and of the decay's and release's targets
 // below their ends, as a share of the segment's span. The attack's large overshoot gives
 // it a nearly linear, punchy rise; the small one of the others gives the natural
 // exponential fall of about 80 dB over the set time.
 constexpr double kAttackOvershoot = 0.3;
-constexpr double kDecayOvershoot = 0.0001;
+constexpr double kDecayOvershoot  = 0.0001;
 
-constexpr float kDefaultTime = 0.1f;
+constexpr float kDefaultTime    = 0.1f;
 constexpr float kDefaultSustain = 0.7f;
 
 }  // namespace
 
-void Adsr::Init(float sample_rate, int block_size) {
-  const float rate = sample_rate > 0.0f ? sample_rate : 48000.0f;
-  steps_per_second_ = rate / static_cast<float>(block_size > 0 ? block_size : 1);
-  attack_.target = static_cast<float>(1.0 + kAttackOvershoot);
-  release_.target = static_cast<float>(-kDecayOvershoot);
-  sustain_ = kDefaultSustain;
-  decay_target_ = static_cast<float>(sustain_ - kDecayOvershoot);
-  SetTime(ADSR_SEG_ATTACK, kDefaultTime);
-  SetTime(ADSR_SEG_DECAY, kDefaultTime);
-  SetTime(ADSR_SEG_RELEASE, kDefaultTime);
-  level_ = 0.0f;
-  segment_ = ADSR_SEG_IDLE;
-  gate_ = false;
+void Adsr::Init(float sample_rate, int block_size)
+{
+    const float rate  = sample_rate > 0.0f ? sample_rate : 48000.0f;
+    steps_per_second_ = rate / static_cast<float>(block_size > 0 ? block_size : 1);
+    attack_.target    = static_cast<float>(1.0 + kAttackOvershoot);
+    release_.target   = static_cast<float>(-kDecayOvershoot);
+    sustain_          = kDefaultSustain;
+    decay_target_     = static_cast<float>(sustain_ - kDecayOvershoot);
+    SetTime(ADSR_SEG_ATTACK, kDefaultTime);
+    SetTime(ADSR_SEG_DECAY, kDefaultTime);
+    SetTime(ADSR_SEG_RELEASE, kDefaultTime);
+    level_   = 0.0f;
+    segment_ = ADSR_SEG_IDLE;
+    gate_    = false;
 }
 
 // The one-pole step level += rate (target - level) leaves (1 - rate)^n of the distance
@@ -37,35 +40,33 @@ void Adsr::Init(float sample_rate, int block_size) {
 // is reached when that share has fallen from 1 + overshoot to overshoot, so
 // (1 - rate)^N = overshoot / (1 + overshoot) for a segment of N steps. Computed in double:
 // for long segments the rate is tiny (2e-6 for 10 s) and 1 - rate would round badly.
-float Adsr::RateOf(float time, double overshoot) const {
-  // NaN fails the first test and reads as 0.
-  const double seconds = time > 0.0f ? (time < kMaxTime ? time : kMaxTime) : 0.0;
-  const double steps = seconds * steps_per_second_;
-  // Under one step the segment ends at the next Process.
-  if (steps < 1.0) return 1.0f;
-  return static_cast<float>(-std::expm1(-std::log((1.0 + overshoot) / overshoot) / steps));
+float Adsr::RateOf(float time, double overshoot) const
+{
+    // NaN fails the first test and reads as 0.
+    const double seconds = time > 0.0f ? (time < kMaxTime ? time : kMaxTime) : 0.0;
+    const double steps   = seconds * steps_per_second_;
+    // Under one step the segment ends at the next Process.
+    if(steps < 1.0)
+        return 1.0f;
+    return static_cast<float>(-std::expm1(-std::log((1.0 + overshoot) / overshoot) / steps));
 }
 
-void Adsr::SetTime(int segment, float time) {
-  switch (segment) {
-    case ADSR_SEG_ATTACK:
-      attack_.rate = RateOf(time, kAttackOvershoot);
-      break;
-    case ADSR_SEG_DECAY:
-      decay_rate_ = RateOf(time, kDecayOvershoot);
-      break;
-    case ADSR_SEG_RELEASE:
-      release_.rate = RateOf(time, kDecayOvershoot);
-      break;
-    default:
-      break;
-  }
+void Adsr::SetTime(int segment, float time)
+{
+    switch(segment)
+    {
+        case ADSR_SEG_ATTACK: attack_.rate = RateOf(time, kAttackOvershoot); break;
+        case ADSR_SEG_DECAY: decay_rate_ = RateOf(time, kDecayOvershoot); break;
+        case ADSR_SEG_RELEASE: release_.rate = RateOf(time, kDecayOvershoot); break;
+        default: break;
+    }
 }
 
-void Adsr::SetSustainLevel(float level) {
-  // NaN fails the first test and reads as 0.
-  sustain_ = level > 0.0f ? (level < 1.0f ? level : 1.0f) : 0.0f;
-  decay_target_ = sustain_ - static_cast<float>(kDecayOvershoot);
+void Adsr::SetSustainLevel(float level)
+{
+    // NaN fails the first test and reads as 0.
+    sustain_      = level > 0.0f ? (level < 1.0f ? level : 1.0f) : 0.0f;
+    decay_target_ = sustain_ - static_cast<float>(kDecayOvershoot);
 }
 
 }  // namespace daisysp

@@ -4,91 +4,102 @@
 
 #include <cstdint>
 
-namespace daisysp {
+namespace daisysp
+{
 
 // Segment numbers, as SetTime takes them and GetCurrentSegment reports them. While the
 // gate is held after the attack the envelope stays in the decay segment, at the sustain
 // level once it has reached it.
-enum {
-  ADSR_SEG_IDLE = 0,
-  ADSR_SEG_ATTACK = 1,
-  ADSR_SEG_DECAY = 2,
-  ADSR_SEG_RELEASE = 4,
+enum
+{
+    ADSR_SEG_IDLE    = 0,
+    ADSR_SEG_ATTACK  = 1,
+    ADSR_SEG_DECAY   = 2,
+    ADSR_SEG_RELEASE = 4,
 };
 
-class Adsr {
- public:
-  // Longest segment time; longer ones, and infinity, are limited to it.
-  static constexpr float kMaxTime = 100.0f;
+class Adsr
+{
+  public:
+    // Longest segment time; longer ones, and infinity, are limited to it.
+    static constexpr float kMaxTime = 100.0f;
 
-  // Idle at 0; attack 0.1 s, decay 0.1 s, sustain 0.7, release 0.1 s. Process is
-  // called once per block of block_size samples, so times count in blocks.
-  void Init(float sample_rate, int block_size = 1);
+    // Idle at 0; attack 0.1 s, decay 0.1 s, sustain 0.7, release 0.1 s. Process is
+    // called once per block of block_size samples, so times count in blocks.
+    void Init(float sample_rate, int block_size = 1);
 
-  // Time in seconds of ADSR_SEG_ATTACK (from 0 to 1), ADSR_SEG_DECAY (from 1 to a
-  // sustain of 0) or ADSR_SEG_RELEASE (from 1 to 0); other segment numbers are ignored.
-  // Negative and NaN times read as 0: the segment ends in one step.
-  void SetTime(int segment, float time);
-  // Takes effect at once, also while sustaining; above 1 is taken as 1, and 0 or less
-  // (NaN too) lets the envelope fall silent during the decay.
-  void SetSustainLevel(float level);
+    // Time in seconds of ADSR_SEG_ATTACK (from 0 to 1), ADSR_SEG_DECAY (from 1 to a
+    // sustain of 0) or ADSR_SEG_RELEASE (from 1 to 0); other segment numbers are ignored.
+    // Negative and NaN times read as 0: the segment ends in one step.
+    void SetTime(int segment, float time);
+    // Takes effect at once, also while sustaining; above 1 is taken as 1, and 0 or less
+    // (NaN too) lets the envelope fall silent during the decay.
+    void SetSustainLevel(float level);
 
-  // The envelope after this step, 0 to 1. A rising gate starts the attack from the
-  // current level, a falling gate the release from the current level.
-  float Process(bool gate) {
-    if (gate && !gate_) {
-      segment_ = ADSR_SEG_ATTACK;
-    } else if (!gate && (segment_ == ADSR_SEG_ATTACK || segment_ == ADSR_SEG_DECAY)) {
-      segment_ = ADSR_SEG_RELEASE;
-    }
-    gate_ = gate;
-    switch (segment_) {
-      case ADSR_SEG_ATTACK:
-        level_ += attack_.rate * (attack_.target - level_);
-        if (level_ >= 1.0f) {
-          level_ = 1.0f;
-          segment_ = ADSR_SEG_DECAY;
+    // The envelope after this step, 0 to 1. A rising gate starts the attack from the
+    // current level, a falling gate the release from the current level.
+    float Process(bool gate)
+    {
+        if(gate && !gate_)
+        {
+            segment_ = ADSR_SEG_ATTACK;
         }
-        break;
-      case ADSR_SEG_DECAY:
-        level_ += decay_rate_ * (decay_target_ - level_);
-        if (level_ <= sustain_) level_ = sustain_;
-        break;
-      case ADSR_SEG_RELEASE:
-        level_ += release_.rate * (release_.target - level_);
-        if (level_ <= 0.0f) {
-          level_ = 0.0f;
-          segment_ = ADSR_SEG_IDLE;
+        else if(!gate && (segment_ == ADSR_SEG_ATTACK || segment_ == ADSR_SEG_DECAY))
+        {
+            segment_ = ADSR_SEG_RELEASE;
         }
-        break;
-      default:
-        break;
+        gate_ = gate;
+        switch(segment_)
+        {
+            case ADSR_SEG_ATTACK:
+                level_ += attack_.rate * (attack_.target - level_);
+                if(level_ >= 1.0f)
+                {
+                    level_   = 1.0f;
+                    segment_ = ADSR_SEG_DECAY;
+                }
+                break;
+            case ADSR_SEG_DECAY:
+                level_ += decay_rate_ * (decay_target_ - level_);
+                if(level_ <= sustain_)
+                    level_ = sustain_;
+                break;
+            case ADSR_SEG_RELEASE:
+                level_ += release_.rate * (release_.target - level_);
+                if(level_ <= 0.0f)
+                {
+                    level_   = 0.0f;
+                    segment_ = ADSR_SEG_IDLE;
+                }
+                break;
+            default: break;
+        }
+        return level_;
     }
-    return level_;
-  }
 
-  bool IsRunning() const { return segment_ != ADSR_SEG_IDLE; }
-  uint8_t GetCurrentSegment() const { return segment_; }
+    bool    IsRunning() const { return segment_ != ADSR_SEG_IDLE; }
+    uint8_t GetCurrentSegment() const { return segment_; }
 
- private:
-  // One exponential segment: level += rate (target - level), the target overshooting
-  // the segment's end so that it is crossed, and the segment ends, in the set time.
-  struct Segment {
-    float rate;
-    float target;
-  };
+  private:
+    // One exponential segment: level += rate (target - level), the target overshooting
+    // the segment's end so that it is crossed, and the segment ends, in the set time.
+    struct Segment
+    {
+        float rate;
+        float target;
+    };
 
-  float RateOf(float time, double overshoot) const;
+    float RateOf(float time, double overshoot) const;
 
-  float steps_per_second_;
-  Segment attack_;
-  float decay_rate_;  // the decay's target follows the sustain level: see below
-  Segment release_;
-  float sustain_;       // 0 to 1: where the decay stops
-  float decay_target_;  // sustain level minus the overshoot
-  float level_;
-  uint8_t segment_;
-  bool gate_;
+    float   steps_per_second_;
+    Segment attack_;
+    float   decay_rate_;  // the decay's target follows the sustain level: see below
+    Segment release_;
+    float   sustain_;       // 0 to 1: where the decay stops
+    float   decay_target_;  // sustain level minus the overshoot
+    float   level_;
+    uint8_t segment_;
+    bool    gate_;
 };
 
 }  // namespace daisysp

@@ -2,169 +2,209 @@
 
 #include <cmath>
 
-namespace daisysp {
-namespace {
+namespace daisysp
+{
+namespace
+{
 
 constexpr float kMinSampleRate = 1000.0f;
-constexpr float kMinDelayMs = 0.1f;
-constexpr float kDelayRangeMs = 7.9f;
+constexpr float kMinDelayMs    = 0.1f;
+constexpr float kDelayRangeMs  = 7.9f;
 // The read stays at least one sample behind the write, so its four neighbours exist.
 constexpr float kMinDelaySamples = 1.0f;
 // Feedback below this is flushed to zero, so a dying tail never turns denormal.
-constexpr float kFlushLevel = 1e-15f;
-constexpr double kPhaseSteps = 4294967296.0;
-constexpr float kInvQuarterPhaseSteps = 4.0f / 4294967296.0f;
+constexpr float  kFlushLevel           = 1e-15f;
+constexpr double kPhaseSteps           = 4294967296.0;
+constexpr float  kInvQuarterPhaseSteps = 4.0f / 4294967296.0f;
 // Odd fifth-order fit of sin(pi/2 x) on [-1, 1], worst error 7e-5: plenty for an LFO.
 constexpr float kSin1 = 1.5703201f;
 constexpr float kSin3 = -0.6421132f;
 constexpr float kSin5 = 0.0718611f;
 
 // Limits x to [lo, hi]; NaN becomes lo.
-float Clamp(float x, float lo, float hi) { return x > lo ? (x < hi ? x : hi) : lo; }
+float Clamp(float x, float lo, float hi)
+{
+    return x > lo ? (x < hi ? x : hi) : lo;
+}
 
 }  // namespace
 
-void Chorus::Init(float sample_rate) {
-  static_assert((kMinDelayMs + kDelayRangeMs) * (1.0f + kMaxDepth) * kMaxSampleRate / 1000.0f + 3.0f <
-                    static_cast<float>(kLineSize),
-                "the lines must hold the deepest sweep of the longest delay at the highest rate");
-  sample_rate_ = Clamp(sample_rate, kMinSampleRate, kMaxSampleRate);
-  for (Voice& voice : voices_) {
-    for (float& sample : voice.line) sample = 0.0f;
-    voice.last_tap = 0.0f;
-  }
-  write_ = 0;
-  left_ = 0.0f;
-  right_ = 0.0f;
-  // Half a cycle apart: while one voice is sharp the other is flat.
-  voices_[0].lfo_phase = 0;
-  voices_[1].lfo_phase = 1u << 31;
-  voices_[0].depth = 0.0f;
-  voices_[1].depth = 0.0f;
-  SetDelay(0.5f);
-  SetLfoDepth(0.5f);
-  SetLfoFreq(0.3f);
-  SetFeedback(0.0f);
-  SetPan(0.0f, 1.0f);
-  // The first segment starts and ends at the base delay.
-  for (Voice& voice : voices_) {
-    voice.delay = voice.base_delay;
-    voice.delay_target = voice.base_delay;
-    voice.delay_step = 0.0f;
-  }
-  lfo_countdown_ = 0;
+void Chorus::Init(float sample_rate)
+{
+    static_assert((kMinDelayMs + kDelayRangeMs) * (1.0f + kMaxDepth) * kMaxSampleRate / 1000.0f + 3.0f
+                      < static_cast<float>(kLineSize),
+                  "the lines must hold the deepest sweep of the longest delay at the highest rate");
+    sample_rate_ = Clamp(sample_rate, kMinSampleRate, kMaxSampleRate);
+    for(Voice& voice : voices_)
+    {
+        for(float& sample : voice.line)
+            sample = 0.0f;
+        voice.last_tap = 0.0f;
+    }
+    write_ = 0;
+    left_  = 0.0f;
+    right_ = 0.0f;
+    // Half a cycle apart: while one voice is sharp the other is flat.
+    voices_[0].lfo_phase = 0;
+    voices_[1].lfo_phase = 1u << 31;
+    voices_[0].depth     = 0.0f;
+    voices_[1].depth     = 0.0f;
+    SetDelay(0.5f);
+    SetLfoDepth(0.5f);
+    SetLfoFreq(0.3f);
+    SetFeedback(0.0f);
+    SetPan(0.0f, 1.0f);
+    // The first segment starts and ends at the base delay.
+    for(Voice& voice : voices_)
+    {
+        voice.delay        = voice.base_delay;
+        voice.delay_target = voice.base_delay;
+        voice.delay_step   = 0.0f;
+    }
+    lfo_countdown_ = 0;
 }
 
-inline float Chorus::ProcessVoice(Voice& voice, float in) {
-  float feed = in + voice.feedback * voice.last_tap;
-  if (std::fabs(feed) < kFlushLevel) feed = 0.0f;
-  voice.line[write_] = feed;
-  if (write_ < kMirror) voice.line[kLineSize + write_] = feed;
+inline float Chorus::ProcessVoice(Voice& voice, float in)
+{
+    float feed = in + voice.feedback * voice.last_tap;
+    if(std::fabs(feed) < kFlushLevel)
+        feed = 0.0f;
+    voice.line[write_] = feed;
+    if(write_ < kMirror)
+        voice.line[kLineSize + write_] = feed;
 
-  // The LFO moves the delay along straight segments between its updates.
-  const float delay = voice.delay;
-  voice.delay += voice.delay_step;
-  const int32_t whole = static_cast<int32_t>(delay);
-  const float t = delay - static_cast<float>(whole);
-  // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
-  // distances whole + 2 down to whole - 1, contiguous thanks to the mirrored start.
-  const float* x = voice.line + ((write_ - static_cast<uint32_t>(whole) - 2) & kLineMask);
-  const float older = x[0];
-  const float x1 = x[1];
-  const float x0 = x[2];
-  const float newer = x[3];
-  // Four-point Hermite from x0 towards x1: it keeps the swept highs cleaner than a
-  // straight line would.
-  const float c = 0.5f * (x1 - newer);
-  const float v = x0 - x1;
-  const float w = c + v;
-  const float a = w + v + 0.5f * (older - x0);
-  const float b = w + a;
-  const float tap = ((a * t - b) * t + c) * t + x0;
-  voice.last_tap = tap;
-  return tap;
+    // The LFO moves the delay along straight segments between its updates.
+    const float delay = voice.delay;
+    voice.delay += voice.delay_step;
+    const int32_t whole = static_cast<int32_t>(delay);
+    const float   t     = delay - static_cast<float>(whole);
+    // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
+    // distances whole + 2 down to whole - 1, contiguous thanks to the mirrored start.
+    const float* x     = voice.line + ((write_ - static_cast<uint32_t>(whole) - 2) & kLineMask);
+    const float  older = x[0];
+    const float  x1    = x[1];
+    const float  x0    = x[2];
+    const float  newer = x[3];
+    // Four-point Hermite from x0 towards x1: it keeps the swept highs cleaner than a
+    // straight line would.
+    const float c   = 0.5f * (x1 - newer);
+    const float v   = x0 - x1;
+    const float w   = c + v;
+    const float a   = w + v + 0.5f * (older - x0);
+    const float b   = w + a;
+    const float tap = ((a * t - b) * t + c) * t + x0;
+    voice.last_tap  = tap;
+    return tap;
 }
 
-void Chorus::AdvanceLfo(Voice& voice) {
-  voice.lfo_phase += voice.lfo_increment * kLfoInterval;
-  // The phase folded into a triangle from -1 to 1, shaped into a sine.
-  const float phase = static_cast<float>(voice.lfo_phase) * kInvQuarterPhaseSteps;
-  const float tri = 1.0f - std::fabs(phase - 2.0f);
-  const float tri2 = tri * tri;
-  const float lfo = tri * (kSin1 + tri2 * (kSin3 + tri2 * kSin5));
-  // Starting from the last target exactly keeps rounding from piling up; both ends are
-  // one sample or more (the setters see to that), so every point between them is too.
-  voice.delay = voice.delay_target;
-  voice.delay_target = voice.base_delay + voice.sweep * lfo;
-  voice.delay_step = (voice.delay_target - voice.delay) * (1.0f / kLfoInterval);
+void Chorus::AdvanceLfo(Voice& voice)
+{
+    voice.lfo_phase += voice.lfo_increment * kLfoInterval;
+    // The phase folded into a triangle from -1 to 1, shaped into a sine.
+    const float phase = static_cast<float>(voice.lfo_phase) * kInvQuarterPhaseSteps;
+    const float tri   = 1.0f - std::fabs(phase - 2.0f);
+    const float tri2  = tri * tri;
+    const float lfo   = tri * (kSin1 + tri2 * (kSin3 + tri2 * kSin5));
+    // Starting from the last target exactly keeps rounding from piling up; both ends are
+    // one sample or more (the setters see to that), so every point between them is too.
+    voice.delay        = voice.delay_target;
+    voice.delay_target = voice.base_delay + voice.sweep * lfo;
+    voice.delay_step   = (voice.delay_target - voice.delay) * (1.0f / kLfoInterval);
 }
 
-float Chorus::Process(float in) {
-  if (lfo_countdown_ == 0) {
-    AdvanceLfo(voices_[0]);
-    AdvanceLfo(voices_[1]);
-    lfo_countdown_ = kLfoInterval;
-  }
-  --lfo_countdown_;
-  const float a = ProcessVoice(voices_[0], in);
-  const float b = ProcessVoice(voices_[1], in);
-  write_ = (write_ + 1) & kLineMask;
-  left_ = voices_[0].gain_left * a + voices_[1].gain_left * b;
-  right_ = voices_[0].gain_right * a + voices_[1].gain_right * b;
-  return left_;
+float Chorus::Process(float in)
+{
+    if(lfo_countdown_ == 0)
+    {
+        AdvanceLfo(voices_[0]);
+        AdvanceLfo(voices_[1]);
+        lfo_countdown_ = kLfoInterval;
+    }
+    --lfo_countdown_;
+    const float a = ProcessVoice(voices_[0], in);
+    const float b = ProcessVoice(voices_[1], in);
+    write_        = (write_ + 1) & kLineMask;
+    left_         = voices_[0].gain_left * a + voices_[1].gain_left * b;
+    right_        = voices_[0].gain_right * a + voices_[1].gain_right * b;
+    return left_;
 }
 
-void Chorus::UpdateSweep(Voice& voice) {
-  // At the shortest delays the deepest sweep would reach past the write; stop it short.
-  const float reach = voice.base_delay * voice.depth;
-  const float room = voice.base_delay - kMinDelaySamples;
-  voice.sweep = reach < room ? reach : (room > 0.0f ? room : 0.0f);
+void Chorus::UpdateSweep(Voice& voice)
+{
+    // At the shortest delays the deepest sweep would reach past the write; stop it short.
+    const float reach = voice.base_delay * voice.depth;
+    const float room  = voice.base_delay - kMinDelaySamples;
+    voice.sweep       = reach < room ? reach : (room > 0.0f ? room : 0.0f);
 }
 
-void Chorus::SetPan(float panl, float panr) {
-  const float pans[2] = {Clamp(panl, 0.0f, 1.0f), Clamp(panr, 0.0f, 1.0f)};
-  for (int i = 0; i < 2; ++i) {
-    voices_[i].gain_left = 1.0f - pans[i];
-    voices_[i].gain_right = pans[i];
-  }
+void Chorus::SetPan(float panl, float panr)
+{
+    const float pans[2] = {Clamp(panl, 0.0f, 1.0f), Clamp(panr, 0.0f, 1.0f)};
+    for(int i = 0; i < 2; ++i)
+    {
+        voices_[i].gain_left  = 1.0f - pans[i];
+        voices_[i].gain_right = pans[i];
+    }
 }
 
-void Chorus::SetPan(float pan) { SetPan(pan, pan); }
-
-void Chorus::SetLfoDepth(float depthl, float depthr) {
-  voices_[0].depth = Clamp(depthl, 0.0f, kMaxDepth);
-  voices_[1].depth = Clamp(depthr, 0.0f, kMaxDepth);
-  for (Voice& voice : voices_) UpdateSweep(voice);
+void Chorus::SetPan(float pan)
+{
+    SetPan(pan, pan);
 }
 
-void Chorus::SetLfoDepth(float depth) { SetLfoDepth(depth, depth); }
-
-void Chorus::SetLfoFreq(float freql, float freqr) {
-  const float freqs[2] = {Clamp(freql, 0.0f, kMaxLfoFreq), Clamp(freqr, 0.0f, kMaxLfoFreq)};
-  for (int i = 0; i < 2; ++i) {
-    voices_[i].lfo_increment = static_cast<uint32_t>(freqs[i] / sample_rate_ * kPhaseSteps);
-  }
+void Chorus::SetLfoDepth(float depthl, float depthr)
+{
+    voices_[0].depth = Clamp(depthl, 0.0f, kMaxDepth);
+    voices_[1].depth = Clamp(depthr, 0.0f, kMaxDepth);
+    for(Voice& voice : voices_)
+        UpdateSweep(voice);
 }
 
-void Chorus::SetLfoFreq(float freq) { SetLfoFreq(freq, freq); }
-
-void Chorus::SetDelay(float delayl, float delayr) {
-  const float values[2] = {Clamp(delayl, 0.0f, 1.0f), Clamp(delayr, 0.0f, 1.0f)};
-  for (int i = 0; i < 2; ++i) {
-    const float ms = kMinDelayMs + kDelayRangeMs * values[i];
-    const float samples = ms * 0.001f * sample_rate_;
-    voices_[i].base_delay = samples > kMinDelaySamples ? samples : kMinDelaySamples;
-    UpdateSweep(voices_[i]);
-  }
+void Chorus::SetLfoDepth(float depth)
+{
+    SetLfoDepth(depth, depth);
 }
 
-void Chorus::SetDelay(float delay) { SetDelay(delay, delay); }
-
-void Chorus::SetFeedback(float feedbackl, float feedbackr) {
-  voices_[0].feedback = Clamp(feedbackl, -kMaxFeedback, kMaxFeedback);
-  voices_[1].feedback = Clamp(feedbackr, -kMaxFeedback, kMaxFeedback);
+void Chorus::SetLfoFreq(float freql, float freqr)
+{
+    const float freqs[2] = {Clamp(freql, 0.0f, kMaxLfoFreq), Clamp(freqr, 0.0f, kMaxLfoFreq)};
+    for(int i = 0; i < 2; ++i)
+    {
+        voices_[i].lfo_increment = static_cast<uint32_t>(freqs[i] / sample_rate_ * kPhaseSteps);
+    }
 }
 
-void Chorus::SetFeedback(float feedback) { SetFeedback(feedback, feedback); }
+void Chorus::SetLfoFreq(float freq)
+{
+    SetLfoFreq(freq, freq);
+}
+
+void Chorus::SetDelay(float delayl, float delayr)
+{
+    const float values[2] = {Clamp(delayl, 0.0f, 1.0f), Clamp(delayr, 0.0f, 1.0f)};
+    for(int i = 0; i < 2; ++i)
+    {
+        const float ms        = kMinDelayMs + kDelayRangeMs * values[i];
+        const float samples   = ms * 0.001f * sample_rate_;
+        voices_[i].base_delay = samples > kMinDelaySamples ? samples : kMinDelaySamples;
+        UpdateSweep(voices_[i]);
+    }
+}
+
+void Chorus::SetDelay(float delay)
+{
+    SetDelay(delay, delay);
+}
+
+void Chorus::SetFeedback(float feedbackl, float feedbackr)
+{
+    voices_[0].feedback = Clamp(feedbackl, -kMaxFeedback, kMaxFeedback);
+    voices_[1].feedback = Clamp(feedbackr, -kMaxFeedback, kMaxFeedback);
+}
+
+void Chorus::SetFeedback(float feedback)
+{
+    SetFeedback(feedback, feedback);
+}
 
 }  // namespace daisysp

@@ -5,85 +5,88 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace daisysp {
+namespace daisysp
+{
 
-class Chorus {
- public:
-  // Longest sample rate the lines are sized for; Init limits the rate to it.
-  static constexpr float kMaxSampleRate = 96000.0f;
-  static constexpr float kMaxDepth = 0.93f;
-  static constexpr float kMaxFeedback = 0.95f;
-  static constexpr float kMaxLfoFreq = 20.0f;
+class Chorus
+{
+  public:
+    // Longest sample rate the lines are sized for; Init limits the rate to it.
+    static constexpr float kMaxSampleRate = 96000.0f;
+    static constexpr float kMaxDepth      = 0.93f;
+    static constexpr float kMaxFeedback   = 0.95f;
+    static constexpr float kMaxLfoFreq    = 20.0f;
 
-  Chorus() = default;
-  Chorus(const Chorus&) = delete;
-  Chorus& operator=(const Chorus&) = delete;
+    Chorus()                         = default;
+    Chorus(const Chorus&)            = delete;
+    Chorus& operator=(const Chorus&) = delete;
 
-  // Silent lines; delay 0.5, depth 0.5, 0.3 Hz, no feedback, voices panned hard apart.
-  void Init(float sample_rate);
+    // Silent lines; delay 0.5, depth 0.5, 0.3 Hz, no feedback, voices panned hard apart.
+    void Init(float sample_rate);
 
-  // Processes one input sample; the stereo result is in GetLeft and GetRight, and the
-  // left one is returned.
-  float Process(float in);
-  float GetLeft() const { return left_; }
-  float GetRight() const { return right_; }
+    // Processes one input sample; the stereo result is in GetLeft and GetRight, and the
+    // left one is returned.
+    float Process(float in);
+    float GetLeft() const { return left_; }
+    float GetRight() const { return right_; }
 
-  // Position of each voice, 0 left to 1 right (linear law: at 0.5 both sides get half).
-  void SetPan(float panl, float panr);
-  void SetPan(float pan);
-  // Sweep depth as a fraction of the base delay, 0 to 0.93.
-  void SetLfoDepth(float depthl, float depthr);
-  void SetLfoDepth(float depth);
-  // Sweep rate in Hz, 0 to 20.
-  void SetLfoFreq(float freql, float freqr);
-  void SetLfoFreq(float freq);
-  // Base delay, 0 to 1, as 0.1 + 7.9 x value milliseconds.
-  void SetDelay(float delayl, float delayr);
-  void SetDelay(float delay);
-  // Share of each voice's output fed back into its line, -0.95 to 0.95.
-  void SetFeedback(float feedbackl, float feedbackr);
-  void SetFeedback(float feedback);
+    // Position of each voice, 0 left to 1 right (linear law: at 0.5 both sides get half).
+    void SetPan(float panl, float panr);
+    void SetPan(float pan);
+    // Sweep depth as a fraction of the base delay, 0 to 0.93.
+    void SetLfoDepth(float depthl, float depthr);
+    void SetLfoDepth(float depth);
+    // Sweep rate in Hz, 0 to 20.
+    void SetLfoFreq(float freql, float freqr);
+    void SetLfoFreq(float freq);
+    // Base delay, 0 to 1, as 0.1 + 7.9 x value milliseconds.
+    void SetDelay(float delayl, float delayr);
+    void SetDelay(float delay);
+    // Share of each voice's output fed back into its line, -0.95 to 0.95.
+    void SetFeedback(float feedbackl, float feedbackr);
+    void SetFeedback(float feedback);
 
- private:
-  // A power of two (cheap wrapping) above the longest swept delay at the highest rate:
-  // 8 ms x (1 + 0.93) at 96 kHz is 1483 samples, plus the interpolator's neighbours.
-  static constexpr size_t kLineSize = 2048;
-  static constexpr uint32_t kLineMask = kLineSize - 1;
-  // Each line repeats its first samples past its end, so the interpolator's four
-  // neighbours are always contiguous.
-  static constexpr uint32_t kMirror = 3;
+  private:
+    // A power of two (cheap wrapping) above the longest swept delay at the highest rate:
+    // 8 ms x (1 + 0.93) at 96 kHz is 1483 samples, plus the interpolator's neighbours.
+    static constexpr size_t   kLineSize = 2048;
+    static constexpr uint32_t kLineMask = kLineSize - 1;
+    // Each line repeats its first samples past its end, so the interpolator's four
+    // neighbours are always contiguous.
+    static constexpr uint32_t kMirror = 3;
 
-  struct Voice {
-    float line[kLineSize + kMirror];
-    uint32_t lfo_phase;
-    uint32_t lfo_increment;
-    float base_delay;  // samples
-    float depth;
-    float sweep;  // base_delay x depth: the LFO's reach in samples
-    float delay;  // read distance of this sample
-    float delay_step;
-    float delay_target;  // where the current segment ends
-    float feedback;
-    float gain_left;
-    float gain_right;
-    float last_tap;
-  };
+    struct Voice
+    {
+        float    line[kLineSize + kMirror];
+        uint32_t lfo_phase;
+        uint32_t lfo_increment;
+        float    base_delay;  // samples
+        float    depth;
+        float    sweep;  // base_delay x depth: the LFO's reach in samples
+        float    delay;  // read distance of this sample
+        float    delay_step;
+        float    delay_target;  // where the current segment ends
+        float    feedback;
+        float    gain_left;
+        float    gain_right;
+        float    last_tap;
+    };
 
-  // The LFO is evaluated every kLfoInterval samples and the delay ramps linearly in
-  // between: the pitch then changes in steps far too small to hear (below -80 dB at 20
-  // Hz), and the expensive part of the sweep runs at a sixteenth of the rate.
-  static constexpr uint32_t kLfoInterval = 16;
+    // The LFO is evaluated every kLfoInterval samples and the delay ramps linearly in
+    // between: the pitch then changes in steps far too small to hear (below -80 dB at 20
+    // Hz), and the expensive part of the sweep runs at a sixteenth of the rate.
+    static constexpr uint32_t kLfoInterval = 16;
 
-  [[gnu::always_inline]] inline float ProcessVoice(Voice& voice, float in);
-  static void AdvanceLfo(Voice& voice);
-  static void UpdateSweep(Voice& voice);
+    [[gnu::always_inline]] inline float ProcessVoice(Voice& voice, float in);
+    static void                         AdvanceLfo(Voice& voice);
+    static void                         UpdateSweep(Voice& voice);
 
-  Voice voices_[2];
-  uint32_t write_;
-  uint32_t lfo_countdown_;
-  float sample_rate_;
-  float left_;
-  float right_;
+    Voice    voices_[2];
+    uint32_t write_;
+    uint32_t lfo_countdown_;
+    float    sample_rate_;
+    float    left_;
+    float    right_;
 };
 
 }  // namespace daisysp

@@ -1,39 +1,48 @@
 #include "decimator.h"
 
-namespace daisysp {
-namespace {
+namespace daisysp
+{
+namespace
+{
 
 // Written so that NaN fails the first test and becomes 0.
-float Unit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
+float Unit(float x)
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
 
 }  // namespace
 
-void Decimator::Init() {
-  held_ = 0;
-  // Nothing left of a hold: the very first input is taken.
-  hold_left_ = 0;
-  SetDownsampleFactor(0.0f);
-  SetBitcrushFactor(0.0f);
+void Decimator::Init()
+{
+    held_ = 0;
+    // Nothing left of a hold: the very first input is taken.
+    hold_left_ = 0;
+    SetDownsampleFactor(0.0f);
+    SetBitcrushFactor(0.0f);
 }
 
-void Decimator::SetDownsampleFactor(float factor) {
-  downsample_factor_ = Unit(factor);
-  const float hold = kMaxHold * downsample_factor_ * downsample_factor_;
-  // A hold under one sample takes every input.
-  hold_length_ = hold > 1.0f ? static_cast<int32_t>(hold * kOneSample) : kOneSample;
-  // A shorter hold takes effect now rather than after the rest of a long one.
-  if (hold_left_ > hold_length_) hold_left_ = hold_length_;
+void Decimator::SetDownsampleFactor(float factor)
+{
+    downsample_factor_ = Unit(factor);
+    const float hold   = kMaxHold * downsample_factor_ * downsample_factor_;
+    // A hold under one sample takes every input.
+    hold_length_ = hold > 1.0f ? static_cast<int32_t>(hold * kOneSample) : kOneSample;
+    // A shorter hold takes effect now rather than after the rest of a long one.
+    if(hold_left_ > hold_length_)
+        hold_left_ = hold_length_;
 }
 
-void Decimator::SetBitcrushFactor(float factor) {
-  bitcrush_factor_ = Unit(factor);
-  const int bits = static_cast<int>(16.0f * bitcrush_factor_);
-  // The samples are 16-bit values sign-extended to 32 bits. Clearing fewer than 16 low
-  // bits leaves the sign bits alone, so the result is the 16-bit one, sign-extended;
-  // clearing all 16 leaves nothing in 16 bits, which the 32-bit mask of -65536 would
-  // not give for negative samples, so it is zero.
-  bit_mask_ = bits >= 16 ? 0 : -(int32_t{1} << bits);
-  UpdateOutput();
+void Decimator::SetBitcrushFactor(float factor)
+{
+    bitcrush_factor_ = Unit(factor);
+    const int bits   = static_cast<int>(16.0f * bitcrush_factor_);
+    // The samples are 16-bit values sign-extended to 32 bits. Clearing fewer than 16 low
+    // bits leaves the sign bits alone, so the result is the 16-bit one, sign-extended;
+    // clearing all 16 leaves nothing in 16 bits, which the 32-bit mask of -65536 would
+    // not give for negative samples, so it is zero.
+    bit_mask_ = bits >= 16 ? 0 : -(int32_t{1} << bits);
+    UpdateOutput();
 }
 
 }  // namespace daisysp

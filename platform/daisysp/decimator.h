@@ -4,55 +4,60 @@
 
 #include <cstdint>
 
-namespace daisysp {
+namespace daisysp
+{
 
-class Decimator {
- public:
-  // Hold length in samples at a downsample factor of 1; it grows with the factor squared.
-  static constexpr float kMaxHold = 96.0f;
+class Decimator
+{
+  public:
+    // Hold length in samples at a downsample factor of 1; it grows with the factor squared.
+    static constexpr float kMaxHold = 96.0f;
 
-  // Downsample factor 0 (every sample taken), bit-crush factor 0 (16 bits kept).
-  void Init();
+    // Downsample factor 0 (every sample taken), bit-crush factor 0 (16 bits kept).
+    void Init();
 
-  // 0 to 1 (limited; NaN reads as 0): each taken input is held 96 x factor^2 samples on
-  // average, at least one (below about 0.1 every input passes).
-  void SetDownsampleFactor(float factor);
-  // 0 to 1 (limited; NaN reads as 0): the low (int)(16 x factor) bits are removed.
-  void SetBitcrushFactor(float factor);
+    // 0 to 1 (limited; NaN reads as 0): each taken input is held 96 x factor^2 samples on
+    // average, at least one (below about 0.1 every input passes).
+    void SetDownsampleFactor(float factor);
+    // 0 to 1 (limited; NaN reads as 0): the low (int)(16 x factor) bits are removed.
+    void SetBitcrushFactor(float factor);
 
-  // Inputs beyond +-1 are clipped there, NaN is taken as 0.
-  float Process(float in) {
-    hold_left_ -= kOneSample;
-    if (hold_left_ <= 0) {
-      hold_left_ += hold_length_;
-      held_ = Quantise(in);
-      UpdateOutput();
+    // Inputs beyond +-1 are clipped there, NaN is taken as 0.
+    float Process(float in)
+    {
+        hold_left_ -= kOneSample;
+        if(hold_left_ <= 0)
+        {
+            hold_left_ += hold_length_;
+            held_ = Quantise(in);
+            UpdateOutput();
+        }
+        return output_;
     }
-    return output_;
-  }
 
- private:
-  // Hold lengths in samples as 16.16 fixed point: integer steps keep the count exact
-  // and cheap, and the fraction gives the average hold of a non-integer length.
-  static constexpr int32_t kOneSample = 65536;
+  private:
+    // Hold lengths in samples as 16.16 fixed point: integer steps keep the count exact
+    // and cheap, and the fraction gives the average hold of a non-integer length.
+    static constexpr int32_t kOneSample = 65536;
 
-  void UpdateOutput() { output_ = static_cast<float>(held_ & bit_mask_) * (1.0f / 32768.0f); }
+    void UpdateOutput() { output_ = static_cast<float>(held_ & bit_mask_) * (1.0f / 32768.0f); }
 
-  static int32_t Quantise(float in) {
-    // Written so that NaN fails both comparisons and becomes 0.
-    const float x = in > -1.0f ? (in < 1.0f ? in : 1.0f) : (in <= -1.0f ? -1.0f : 0.0f);
-    return static_cast<int32_t>(x * 32767.0f);
-  }
+    static int32_t Quantise(float in)
+    {
+        // Written so that NaN fails both comparisons and becomes 0.
+        const float x = in > -1.0f ? (in < 1.0f ? in : 1.0f) : (in <= -1.0f ? -1.0f : 0.0f);
+        return static_cast<int32_t>(x * 32767.0f);
+    }
 
-  float downsample_factor_;
-  float bitcrush_factor_;
-  int32_t hold_length_;  // at least kOneSample
-  int32_t hold_left_;    // a new input is taken when this runs out
-  int32_t held_;         // the held input as a 16-bit sample
-  int32_t bit_mask_;     // clears the removed bits of the 16-bit pattern
-  // The held sample with its bits removed, as returned until the next one is taken: the
-  // bits are removed once per taken input, or when the bit-crush factor changes.
-  float output_;
+    float   downsample_factor_;
+    float   bitcrush_factor_;
+    int32_t hold_length_;  // at least kOneSample
+    int32_t hold_left_;    // a new input is taken when this runs out
+    int32_t held_;         // the held input as a 16-bit sample
+    int32_t bit_mask_;     // clears the removed bits of the 16-bit pattern
+    // The held sample with its bits removed, as returned until the next one is taken: the
+    // bits are removed once per taken input, or when the bit-crush factor changes.
+    float output_;
 };
 
 }  // namespace daisysp

@@ -4,135 +4,138 @@
 
 #include <cstdint>
 
-namespace daisysp {
+namespace daisysp
+{
 
-class Oscillator {
- public:
-  enum {
-    WAVE_SIN,
-    WAVE_TRI,
-    WAVE_SAW,
-    WAVE_RAMP,
-    WAVE_SQUARE,
-    WAVE_POLYBLEP_TRI,
-    WAVE_POLYBLEP_SAW,
-    WAVE_POLYBLEP_SQUARE,
-    WAVE_LAST,
-  };
+class Oscillator
+{
+  public:
+    enum
+    {
+        WAVE_SIN,
+        WAVE_TRI,
+        WAVE_SAW,
+        WAVE_RAMP,
+        WAVE_SQUARE,
+        WAVE_POLYBLEP_TRI,
+        WAVE_POLYBLEP_SAW,
+        WAVE_POLYBLEP_SQUARE,
+        WAVE_LAST,
+    };
 
-  // Amplitudes beyond this (and NaN, read as 0) are limited: loud but always finite.
-  static constexpr float kMaxAmp = 100.0f;
+    // Amplitudes beyond this (and NaN, read as 0) are limited: loud but always finite.
+    static constexpr float kMaxAmp = 100.0f;
 
-  // Sine, 440 Hz, amplitude 0.5, phase 0.
-  void Init(float sample_rate);
+    // Sine, 440 Hz, amplitude 0.5, phase 0.
+    void Init(float sample_rate);
 
-  // 0 Hz (a held value) to half the sample rate; negative and NaN read as 0, anything
-  // above as half the sample rate.
-  void SetFreq(float freq);
-  // The output is the waveform, peak 1, times this.
-  void SetAmp(float amp);
-  // WAVE_SIN ... WAVE_POLYBLEP_SQUARE; WAVE_LAST and above play a sine.
-  void SetWaveform(uint8_t waveform);
-  // Restarts the cycle at a phase in turns, 0 to 1 (anything else, NaN too, reads as 0).
-  void Reset(float phase = 0.0f);
+    // 0 Hz (a held value) to half the sample rate; negative and NaN read as 0, anything
+    // above as half the sample rate.
+    void SetFreq(float freq);
+    // The output is the waveform, peak 1, times this.
+    void SetAmp(float amp);
+    // WAVE_SIN ... WAVE_POLYBLEP_SQUARE; WAVE_LAST and above play a sine.
+    void SetWaveform(uint8_t waveform);
+    // Restarts the cycle at a phase in turns, 0 to 1 (anything else, NaN too, reads as 0).
+    void Reset(float phase = 0.0f);
 
-  // Advances the phase by one sample, then returns the waveform there times the
-  // amplitude: a change made by a setter shows in the very next sample.
-  float Process() {
-    phase_ += increment_;
-    const uint32_t phase = phase_;
-    float wave;
-    switch (waveform_) {
-      case WAVE_TRI:
-        wave = Triangle(phase);
-        break;
-      case WAVE_SAW:
-        wave = FallingSaw(phase);
-        break;
-      case WAVE_RAMP:
-        wave = -FallingSaw(phase);
-        break;
-      case WAVE_SQUARE:
-        wave = Square(phase);
-        break;
-      // The band-limited waveforms are the plain ones plus a correction within three
-      // samples of each jump (+2 at phase 0 of the saw and the square, -2 at half a turn
-      // of the square) or corner (the triangle's peak at a quarter turn and trough at
-      // three quarters); most samples of a tone need none.
-      case WAVE_POLYBLEP_TRI:
-        wave = Triangle(phase);
-        if (NearEdge(phase - kQuarterTurn)) wave -= CornerCorrection(phase - kQuarterTurn);
-        if (NearEdge(phase + kQuarterTurn)) wave += CornerCorrection(phase + kQuarterTurn);
-        break;
-      case WAVE_POLYBLEP_SAW:
-        wave = FallingSaw(phase);
-        if (NearEdge(phase)) wave += JumpCorrection(phase);
-        break;
-      case WAVE_POLYBLEP_SQUARE:
-        wave = Square(phase);
-        if (NearEdge(phase)) wave += JumpCorrection(phase);
-        if (NearEdge(phase + kHalfTurn)) wave -= JumpCorrection(phase + kHalfTurn);
-        break;
-      default:
-        wave = SineOfTriangle(Triangle(phase));
-        break;
+    // Advances the phase by one sample, then returns the waveform there times the
+    // amplitude: a change made by a setter shows in the very next sample.
+    float Process()
+    {
+        phase_ += increment_;
+        const uint32_t phase = phase_;
+        float          wave;
+        switch(waveform_)
+        {
+            case WAVE_TRI: wave = Triangle(phase); break;
+            case WAVE_SAW: wave = FallingSaw(phase); break;
+            case WAVE_RAMP: wave = -FallingSaw(phase); break;
+            case WAVE_SQUARE: wave = Square(phase); break;
+            // The band-limited waveforms are the plain ones plus a correction within three
+            // samples of each jump (+2 at phase 0 of the saw and the square, -2 at half a turn
+            // of the square) or corner (the triangle's peak at a quarter turn and trough at
+            // three quarters); most samples of a tone need none.
+            case WAVE_POLYBLEP_TRI:
+                wave = Triangle(phase);
+                if(NearEdge(phase - kQuarterTurn))
+                    wave -= CornerCorrection(phase - kQuarterTurn);
+                if(NearEdge(phase + kQuarterTurn))
+                    wave += CornerCorrection(phase + kQuarterTurn);
+                break;
+            case WAVE_POLYBLEP_SAW:
+                wave = FallingSaw(phase);
+                if(NearEdge(phase))
+                    wave += JumpCorrection(phase);
+                break;
+            case WAVE_POLYBLEP_SQUARE:
+                wave = Square(phase);
+                if(NearEdge(phase))
+                    wave += JumpCorrection(phase);
+                if(NearEdge(phase + kHalfTurn))
+                    wave -= JumpCorrection(phase + kHalfTurn);
+                break;
+            default: wave = SineOfTriangle(Triangle(phase)); break;
+        }
+        return amp_ * wave;
     }
-    return amp_ * wave;
-  }
 
- private:
-  static constexpr uint32_t kHalfTurn = 0x80000000u;
-  static constexpr uint32_t kQuarterTurn = 0x40000000u;
+  private:
+    static constexpr uint32_t kHalfTurn    = 0x80000000u;
+    static constexpr uint32_t kQuarterTurn = 0x40000000u;
 
-  // The phase in turns, [0, 1), from its top 24 bits (exact in a float).
-  static float Turns(uint32_t phase) { return static_cast<float>(phase >> 8) * (1.0f / 16777216.0f); }
+    // The phase in turns, [0, 1), from its top 24 bits (exact in a float).
+    static float Turns(uint32_t phase) { return static_cast<float>(phase >> 8) * (1.0f / 16777216.0f); }
 
-  static float FallingSaw(uint32_t phase) { return 1.0f - 2.0f * Turns(phase); }
+    static float FallingSaw(uint32_t phase) { return 1.0f - 2.0f * Turns(phase); }
 
-  static float Square(uint32_t phase) { return phase < kHalfTurn ? 1.0f : -1.0f; }
+    static float Square(uint32_t phase) { return phase < kHalfTurn ? 1.0f : -1.0f; }
 
-  // A triangle in phase with the sine: 0 at phase 0, 1 at a quarter turn, -1 at three
-  // quarters. Shifted by a quarter turn the phase folds into a rising half, whose count
-  // (below 2^31, so the conversion is exact in range) is the triangle.
-  static float Triangle(uint32_t phase) {
-    const uint32_t shifted = phase + kQuarterTurn;
-    const uint32_t folded = shifted ^ (0u - (shifted >> 31));
-    return static_cast<float>(static_cast<int32_t>(folded)) * (1.0f / 1073741824.0f) - 1.0f;
-  }
+    // A triangle in phase with the sine: 0 at phase 0, 1 at a quarter turn, -1 at three
+    // quarters. Shifted by a quarter turn the phase folds into a rising half, whose count
+    // (below 2^31, so the conversion is exact in range) is the triangle.
+    static float Triangle(uint32_t phase)
+    {
+        const uint32_t shifted = phase + kQuarterTurn;
+        const uint32_t folded  = shifted ^ (0u - (shifted >> 31));
+        return static_cast<float>(static_cast<int32_t>(folded)) * (1.0f / 1073741824.0f) - 1.0f;
+    }
 
-  // sin(pi x / 2) on [-1, 1] by an odd polynomial of degree 7 (worst error 6e-7, about
-  // -124 dB): applied to the triangle it gives the sine for the whole cycle.
-  static float SineOfTriangle(float x) {
-    constexpr float kHalfPi = 1.5707963267948966f;
-    constexpr float c1 = 0.9999966f * kHalfPi;
-    constexpr float c3 = -0.1666483f * kHalfPi * kHalfPi * kHalfPi;
-    constexpr float c5 = 0.0083063f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
-    constexpr float c7 = -0.00018364f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
-    const float x2 = x * x;
-    return x * (c1 + x2 * (c3 + x2 * (c5 + x2 * c7)));
-  }
+    // sin(pi x / 2) on [-1, 1] by an odd polynomial of degree 7 (worst error 6e-7, about
+    // -124 dB): applied to the triangle it gives the sine for the whole cycle.
+    static float SineOfTriangle(float x)
+    {
+        constexpr float kHalfPi = 1.5707963267948966f;
+        constexpr float c1      = 0.9999966f * kHalfPi;
+        constexpr float c3      = -0.1666483f * kHalfPi * kHalfPi * kHalfPi;
+        constexpr float c5      = 0.0083063f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
+        constexpr float c7 =
+            -0.00018364f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
+        const float x2 = x * x;
+        return x * (c1 + x2 * (c3 + x2 * (c5 + x2 * c7)));
+    }
 
-  // Whether a jump or corner at phase 0 lies within the corrections' reach of `phase`,
-  // on either side: one unsigned comparison.
-  bool NearEdge(uint32_t phase) const { return phase + edge_reach_ < 2u * edge_reach_; }
+    // Whether a jump or corner at phase 0 lies within the corrections' reach of `phase`,
+    // on either side: one unsigned comparison.
+    bool NearEdge(uint32_t phase) const { return phase + edge_reach_ < 2u * edge_reach_; }
 
-  // What the band-limiting adds near a jump of +2 at phase 0, and near a corner at phase
-  // 0 where the slope rises by 8 per cycle.
-  float JumpCorrection(uint32_t phase) const;
-  float CornerCorrection(uint32_t phase) const;
+    // What the band-limiting adds near a jump of +2 at phase 0, and near a corner at phase
+    // 0 where the slope rises by 8 per cycle.
+    float JumpCorrection(uint32_t phase) const;
+    float CornerCorrection(uint32_t phase) const;
 
-  float sample_rate_;
-  float counts_per_hz_;  // 2^32 / sample rate
-  // One full cycle is 2^32; the increment resolves fs / 2^32, 1.1e-5 Hz at 48 kHz.
-  uint32_t phase_;
-  uint32_t increment_;
-  // Phase counts within which a jump or corner needs a correction: three samples' worth.
-  uint32_t edge_reach_;
-  // Samples per cycle (1 / increment in turns), for the band-limiting corrections.
-  float samples_per_cycle_;
-  float corner_slope_change_;  // per sample
-  float amp_;
-  uint8_t waveform_;
+    float sample_rate_;
+    float counts_per_hz_;  // 2^32 / sample rate
+    // One full cycle is 2^32; the increment resolves fs / 2^32, 1.1e-5 Hz at 48 kHz.
+    uint32_t phase_;
+    uint32_t increment_;
+    // Phase counts within which a jump or corner needs a correction: three samples' worth.
+    uint32_t edge_reach_;
+    // Samples per cycle (1 / increment in turns), for the band-limiting corrections.
+    float   samples_per_cycle_;
+    float   corner_slope_change_;  // per sample
+    float   amp_;
+    uint8_t waveform_;
 };
 
 }  // namespace daisysp

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-namespace daisysp {
-namespace {
+namespace daisysp
+{
+namespace
+{
 
 constexpr float kPi = 3.14159265358979f;
 // Damping (1 / Q) at resonance 0 and at resonance 1: from no peak to a sharp one that
@@ -12,69 +14,80 @@ constexpr float kMaxDamp = 2.0f;
 constexpr float kMinDamp = 0.02f;
 
 // Written so that NaN fails the first test and reads as `low`.
-float Limit(float x, float low, float high) { return x > low ? (x < high ? x : high) : low; }
+float Limit(float x, float low, float high)
+{
+    return x > low ? (x < high ? x : high) : low;
+}
 
 // 1 - exp(-x) for x in [0, pi / 3] by its Taylor series to x^8 (worst error 4e-6 at the
 // top, relative error far smaller near 0, where it matters for low cutoffs).
-float OneMinusExpMinus(float x) {
-  constexpr float c2 = -1.0f / 2;
-  constexpr float c3 = 1.0f / 6;
-  constexpr float c4 = -1.0f / 24;
-  constexpr float c5 = 1.0f / 120;
-  constexpr float c6 = -1.0f / 720;
-  constexpr float c7 = 1.0f / 5040;
-  constexpr float c8 = -1.0f / 40320;
-  return x * (1.0f + x * (c2 + x * (c3 + x * (c4 + x * (c5 + x * (c6 + x * (c7 + x * c8)))))));
+float OneMinusExpMinus(float x)
+{
+    constexpr float c2 = -1.0f / 2;
+    constexpr float c3 = 1.0f / 6;
+    constexpr float c4 = -1.0f / 24;
+    constexpr float c5 = 1.0f / 120;
+    constexpr float c6 = -1.0f / 720;
+    constexpr float c7 = 1.0f / 5040;
+    constexpr float c8 = -1.0f / 40320;
+    return x * (1.0f + x * (c2 + x * (c3 + x * (c4 + x * (c5 + x * (c6 + x * (c7 + x * c8)))))));
 }
 
 // sin(x) for x in [0, pi / 6] by its Taylor series to x^7 (worst error 8e-9).
-float SineOfSmall(float x) {
-  const float x2 = x * x;
-  return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 - x2 * (1.0f / 5040))));
+float SineOfSmall(float x)
+{
+    const float x2 = x * x;
+    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 - x2 * (1.0f / 5040))));
 }
 
 }  // namespace
 
-void Svf::Init(float sample_rate) {
-  sample_rate_ = sample_rate > 0.0f ? sample_rate : 48000.0f;
-  pi_over_rate_ = kPi / sample_rate_;
-  low_ = 0.0f;
-  band_ = 0.0f;
-  high_ = 0.0f;
-  cutoff_ = 1000.0f;
-  SetRes(0.0f);
-  SetDrive(0.0f);
+void Svf::Init(float sample_rate)
+{
+    sample_rate_  = sample_rate > 0.0f ? sample_rate : 48000.0f;
+    pi_over_rate_ = kPi / sample_rate_;
+    low_          = 0.0f;
+    band_         = 0.0f;
+    high_         = 0.0f;
+    cutoff_       = 1000.0f;
+    SetRes(0.0f);
+    SetDrive(0.0f);
 }
 
-void Svf::SetFreq(float freq) {
-  cutoff_ = Limit(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
-  UpdateCoefficients();
+void Svf::SetFreq(float freq)
+{
+    cutoff_ = Limit(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
+    UpdateCoefficients();
 }
 
-void Svf::SetRes(float res) {
-  res_ = Limit(res, 0.0f, 1.0f);
-  const float damp = Limit(kMaxDamp * (1.0f - std::sqrt(std::sqrt(res_))), kMinDamp, kMaxDamp);
-  half_damp_ = 0.5f * damp;
-  pole_factor_ = std::sqrt(Limit(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-  UpdateCoefficients();
+void Svf::SetRes(float res)
+{
+    res_             = Limit(res, 0.0f, 1.0f);
+    const float damp = Limit(kMaxDamp * (1.0f - std::sqrt(std::sqrt(res_))), kMinDamp, kMaxDamp);
+    half_damp_       = 0.5f * damp;
+    pole_factor_     = std::sqrt(Limit(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
+    UpdateCoefficients();
 }
 
-void Svf::SetDrive(float drive) {
-  drive_ = Limit(drive, 0.0f, 1.0f);
-  // Up to this state the cubic takes at most the state itself away in one pass.
-  drive_limit_ = drive_ > 0.0f ? 1.0f / std::sqrt(drive_) : 0.0f;
+void Svf::SetDrive(float drive)
+{
+    drive_ = Limit(drive, 0.0f, 1.0f);
+    // Up to this state the cubic takes at most the state itself away in one pass.
+    drive_limit_ = drive_ > 0.0f ? 1.0f / std::sqrt(drive_) : 0.0f;
 }
 
 // The saturation term is evaluated on a clipped copy of the state so that, however
 // large the state, it can only pull the state towards zero, never past it.
-void Svf::ProcessDriven(float in) {
-  for (int pass = 0; pass < 2; ++pass) {
-    low_ += freq_ * band_;
-    high_ = in - damp_ * band_ - low_;
-    float clipped = band_ < -drive_limit_ ? -drive_limit_ : band_;
-    clipped = clipped > drive_limit_ ? drive_limit_ : clipped;
-    band_ += freq_ * high_ - drive_ * clipped * clipped * clipped;
-  }
+void Svf::ProcessDriven(float in)
+{
+    for(int pass = 0; pass < 2; ++pass)
+    {
+        low_ += freq_ * band_;
+        high_         = in - damp_ * band_ - low_;
+        float clipped = band_ < -drive_limit_ ? -drive_limit_ : band_;
+        clipped       = clipped > drive_limit_ ? drive_limit_ : clipped;
+        band_ += freq_ * high_ - drive_ * clipped * clipped * clipped;
+    }
 }
 
 // The coefficients place the poles of one pass where sampling the analog filter's poles
@@ -96,23 +109,24 @@ void Svf::ProcessDriven(float in) {
 //   band2 = band + f (1 + g) e + (g^2 - 1 - f^2) band,   g^2 - 1 = -P (2 - P)
 //   high2 = g e - (f + (f + q) g) band,                   (f + q) = P / f
 // each written as a change, so no coefficient is a rounded 1 - small.
-void Svf::UpdateCoefficients() {
-  const float w = pi_over_rate_ * cutoff_;
-  const float one_minus_r = OneMinusExpMinus(half_damp_ * w);
-  const float r = 1.0f - one_minus_r;
-  const float s = SineOfSmall(0.5f * pole_factor_ * w);
-  const float f_squared = one_minus_r * one_minus_r + 4.0f * r * s * s;
-  const float f_times_q = one_minus_r * (1.0f + r);
-  const float inverse_f = 1.0f / std::sqrt(f_squared);
-  freq_ = f_squared * inverse_f;
-  damp_ = f_times_q * inverse_f;
-  const float p = f_squared + f_times_q;
-  const float g = 1.0f - p;
-  step_.low_from_error = f_squared;
-  step_.low_from_band = freq_ * (2.0f - p);
-  step_.band_from_band = -p * (2.0f - p) - f_squared;
-  step_.high_from_error = g;
-  step_.high_from_band = (f_squared + p * g) * inverse_f;
+void Svf::UpdateCoefficients()
+{
+    const float w           = pi_over_rate_ * cutoff_;
+    const float one_minus_r = OneMinusExpMinus(half_damp_ * w);
+    const float r           = 1.0f - one_minus_r;
+    const float s           = SineOfSmall(0.5f * pole_factor_ * w);
+    const float f_squared   = one_minus_r * one_minus_r + 4.0f * r * s * s;
+    const float f_times_q   = one_minus_r * (1.0f + r);
+    const float inverse_f   = 1.0f / std::sqrt(f_squared);
+    freq_                   = f_squared * inverse_f;
+    damp_                   = f_times_q * inverse_f;
+    const float p           = f_squared + f_times_q;
+    const float g           = 1.0f - p;
+    step_.low_from_error    = f_squared;
+    step_.low_from_band     = freq_ * (2.0f - p);
+    step_.band_from_band    = -p * (2.0f - p) - f_squared;
+    step_.high_from_error   = g;
+    step_.high_from_band    = (f_squared + p * g) * inverse_f;
 }
 
 }  // namespace daisysp

@@ -2,85 +2,92 @@
 // low-pass, high-pass, band-pass, notch and peak outputs of one resonant second order.
 #pragma once
 
-namespace daisysp {
+namespace daisysp
+{
 
-class Svf {
- public:
-  // Cutoff limit as a share of the sample rate: the double-sampled loop stays stable up
-  // to it at every resonance.
-  static constexpr float kMaxFreqRatio = 1.0f / 3.0f;
-  // Lowest cutoff: a filter at 0 Hz would freeze its state and hold a DC offset for ever.
-  static constexpr float kMinFreq = 1.0f;
+class Svf
+{
+  public:
+    // Cutoff limit as a share of the sample rate: the double-sampled loop stays stable up
+    // to it at every resonance.
+    static constexpr float kMaxFreqRatio = 1.0f / 3.0f;
+    // Lowest cutoff: a filter at 0 Hz would freeze its state and hold a DC offset for ever.
+    static constexpr float kMinFreq = 1.0f;
 
-  // Silent state, cutoff 1000 Hz, resonance 0, drive 0.
-  void Init(float sample_rate);
+    // Silent state, cutoff 1000 Hz, resonance 0, drive 0.
+    void Init(float sample_rate);
 
-  // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq). A few
-  // dozen multiplies and one square root, so it can follow a modulation every sample.
-  void SetFreq(float freq);
-  // Resonance 0 (Q 0.5, no peak) to 1 (Q 50), limited to that range (NaN reads as 0).
-  void SetRes(float res);
-  // Cubic saturation of the band-pass state, 0 (linear) to 1, limited to that range.
-  void SetDrive(float drive);
+    // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq). A few
+    // dozen multiplies and one square root, so it can follow a modulation every sample.
+    void SetFreq(float freq);
+    // Resonance 0 (Q 0.5, no peak) to 1 (Q 50), limited to that range (NaN reads as 0).
+    void SetRes(float res);
+    // Cubic saturation of the band-pass state, 0 (linear) to 1, limited to that range.
+    void SetDrive(float drive);
 
-  // Two passes of the loop at twice the sample rate, the input held for both; the
-  // outputs are those of the second pass.
-  void Process(float in) {
-    if (drive_ > 0.0f) {
-      ProcessDriven(in);
-    } else {
-      // Without the drive the two passes are linear, and their composition is one step
-      // of the same state: the same filter, in half the sequential operations.
-      const float error = in - low_;
-      const float band = band_;
-      high_ = step_.high_from_error * error - step_.high_from_band * band;
-      low_ += step_.low_from_error * error + step_.low_from_band * band;
-      band_ += step_.low_from_band * error + step_.band_from_band * band;
+    // Two passes of the loop at twice the sample rate, the input held for both; the
+    // outputs are those of the second pass.
+    void Process(float in)
+    {
+        if(drive_ > 0.0f)
+        {
+            ProcessDriven(in);
+        }
+        else
+        {
+            // Without the drive the two passes are linear, and their composition is one step
+            // of the same state: the same filter, in half the sequential operations.
+            const float error = in - low_;
+            const float band  = band_;
+            high_             = step_.high_from_error * error - step_.high_from_band * band;
+            low_ += step_.low_from_error * error + step_.low_from_band * band;
+            band_ += step_.low_from_band * error + step_.band_from_band * band;
+        }
+        // A silent input lets the states decay exponentially into denormal numbers, which
+        // are slow on many processors: end them at zero instead.
+        low_  = Flush(low_);
+        band_ = Flush(band_);
     }
-    // A silent input lets the states decay exponentially into denormal numbers, which
-    // are slow on many processors: end them at zero instead.
-    low_ = Flush(low_);
-    band_ = Flush(band_);
-  }
 
-  float Low() const { return low_; }
-  float High() const { return high_; }
-  float Band() const { return band_; }
-  float Notch() const { return high_ + low_; }
-  float Peak() const { return low_ - high_; }
+    float Low() const { return low_; }
+    float High() const { return high_; }
+    float Band() const { return band_; }
+    float Notch() const { return high_ + low_; }
+    float Peak() const { return low_ - high_; }
 
- private:
-  static float Flush(float x) { return (x < kFlushLevel && x > -kFlushLevel) ? 0.0f : x; }
-  static constexpr float kFlushLevel = 1e-15f;
+  private:
+    static float           Flush(float x) { return (x < kFlushLevel && x > -kFlushLevel) ? 0.0f : x; }
+    static constexpr float kFlushLevel = 1e-15f;
 
-  // The two passes composed, in terms of the state (low, band) before them and the error
-  // in - low: low and band change by these shares, and the second pass's high-pass is
-  // high_from_error x error - high_from_band x band.
-  struct Step {
-    float low_from_error;
-    float low_from_band;  // also band_from_error
-    float band_from_band;
-    float high_from_error;
-    float high_from_band;
-  };
+    // The two passes composed, in terms of the state (low, band) before them and the error
+    // in - low: low and band change by these shares, and the second pass's high-pass is
+    // high_from_error x error - high_from_band x band.
+    struct Step
+    {
+        float low_from_error;
+        float low_from_band;  // also band_from_error
+        float band_from_band;
+        float high_from_error;
+        float high_from_band;
+    };
 
-  void ProcessDriven(float in);
-  void UpdateCoefficients();
+    void ProcessDriven(float in);
+    void UpdateCoefficients();
 
-  float sample_rate_;
-  float pi_over_rate_;
-  float cutoff_;
-  float res_;
-  float half_damp_;    // half the damping 1 / Q of the analog response aimed at
-  float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
-  float freq_;         // loop coefficient of one pass
-  float damp_;         // damping coefficient of one pass
-  Step step_;
-  float drive_;
-  float drive_limit_;  // the state beyond which the saturation term stops growing
-  float low_;
-  float band_;
-  float high_;
+    float sample_rate_;
+    float pi_over_rate_;
+    float cutoff_;
+    float res_;
+    float half_damp_;    // half the damping 1 / Q of the analog response aimed at
+    float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
+    float freq_;         // loop coefficient of one pass
+    float damp_;         // damping coefficient of one pass
+    Step  step_;
+    float drive_;
+    float drive_limit_;  // the state beyond which the saturation term stops growing
+    float low_;
+    float band_;
+    float high_;
 };
 
 }  // namespace daisysp

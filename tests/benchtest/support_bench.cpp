@@ -19,8 +19,8 @@ void Probe(int passes, const std::function<void(int)>& between, int seen)
         between(done);
         seen = done;
     }
-    host::World& world = host::World::Get();
-    const uint64_t now = host::Clock::Frames();
+    host::World&   world = host::World::Get();
+    const uint64_t now   = host::Clock::Frames();
     if(done >= passes)
     {
         world.StopAtFrame(now + kStopDelay);
@@ -28,7 +28,7 @@ void Probe(int passes, const std::function<void(int)>& between, int seen)
     }
     world.At(now + kProbeFrames, [=] { Probe(passes, between, seen); });
 }
-} // namespace
+}  // namespace
 
 std::vector<uint16_t> StaircaseCodes()
 {

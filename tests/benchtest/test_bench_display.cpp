@@ -12,7 +12,7 @@ namespace
 {
 struct Pass
 {
-    float       inputs[4]; // fractions of full scale on "C0", "C1", "G0", "G1"
+    float       inputs[4];  // fractions of full scale on "C0", "C1", "G0", "G1"
     std::string top_row;
 };
 
@@ -61,4 +61,4 @@ TEST(BenchDisplay, ANumberThatGetsShorterLeavesNoStaleDigits)
     };
     EXPECT_EQ(TopRows(passes), Expected(passes));
 }
-} // namespace
+}  // namespace

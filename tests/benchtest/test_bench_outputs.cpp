@@ -17,9 +17,8 @@ void Nothing(int) {}
 TEST(BenchOutputs, CvOutput0StepsFrom250To3750ThenWrapsTo0)
 {
     RunPasses(18, Nothing);
-    const std::vector<uint16_t> expected = {250,  500,  750,  1000, 1250, 1500,
-                                            1750, 2000, 2250, 2500, 2750, 3000,
-                                            3250, 3500, 3750, 0,    250,  500};
+    const std::vector<uint16_t> expected = {250,  500,  750,  1000, 1250, 1500, 1750, 2000, 2250,
+                                            2500, 2750, 3000, 3250, 3500, 3750, 0,    250,  500};
     EXPECT_EQ(StaircaseCodes(), expected);
 }
 
@@ -66,4 +65,4 @@ TEST(BenchOutputs, StereoAudioComesOutUnchanged)
     for(size_t i = 0; i < in.size(); ++i)
         ASSERT_EQ(out[i], in[i]) << "sample " << i;
 }
-} // namespace
+}  // namespace

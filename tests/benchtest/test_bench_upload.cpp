@@ -15,7 +15,7 @@ struct UploadCase
     const char* name;
     // What the button does during each pass: 'H' held, '.' released.
     std::string presses;
-    int         reboot_pass; // 0: no reboot
+    int         reboot_pass;  // 0: no reboot
 };
 
 void PrintTo(const UploadCase& c, std::ostream* out)
@@ -24,14 +24,13 @@ void PrintTo(const UploadCase& c, std::ostream* out)
 }
 
 class UploadButton : public testing::TestWithParam<UploadCase>
-{
-};
+{};
 
 TEST_P(UploadButton, RebootsIntoTheBootloaderOnlyAfterEightHeldPassesInARow)
 {
-    const UploadCase& c      = GetParam();
-    const int         passes = static_cast<int>(c.presses.size()) + 2;
-    const host::RunEnded ended = RunPasses(passes, [&](int done) {
+    const UploadCase&    c      = GetParam();
+    const int            passes = static_cast<int>(c.presses.size()) + 2;
+    const host::RunEnded ended  = RunPasses(passes, [&](int done) {
         const bool held = done < static_cast<int>(c.presses.size()) && c.presses[done] == 'H';
         host::World::Get().HoldUploadButton(held);
     });
@@ -52,9 +51,8 @@ const UploadCase kCases[] = {
     {"eight_held_passes_after_a_release_reboot", "HHHH.HHHHHHHH", 13},
 };
 
-INSTANTIATE_TEST_SUITE_P(BenchTest,
-                         UploadButton,
-                         testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<UploadCase>& info)
-                         { return std::string(info.param.name); });
-} // namespace
+INSTANTIATE_TEST_SUITE_P(BenchTest, UploadButton, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<UploadCase>& info) {
+                             return std::string(info.param.name);
+                         });
+}  // namespace

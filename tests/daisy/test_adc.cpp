@@ -38,8 +38,7 @@ struct ConversionCase
 };
 
 class AdcConversion : public AdcChannels, public ::testing::WithParamInterface<ConversionCase>
-{
-};
+{};
 
 TEST_P(AdcConversion, ConvertsTheLevelTo16BitsBelowFullScale)
 {
@@ -50,10 +49,8 @@ TEST_P(AdcConversion, ConvertsTheLevelTo16BitsBelowFullScale)
     EXPECT_LT(adc_.GetFloat(3), 1.f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels,
-                         AdcConversion,
-                         ::testing::Values(ConversionCase{0.f, 0, 0.f},
-                                           ConversionCase{0.5f, 32768, 0.5f},
+INSTANTIATE_TEST_SUITE_P(Levels, AdcConversion,
+                         ::testing::Values(ConversionCase{0.f, 0, 0.f}, ConversionCase{0.5f, 32768, 0.5f},
                                            ConversionCase{0.25f, 16384, 0.25f},
                                            ConversionCase{1.f, 65535, 65535.f / 65536.f},
                                            ConversionCase{1.7f, 65535, 65535.f / 65536.f},
@@ -81,4 +78,4 @@ TEST_F(AdcChannels, ConvertsOnlyOnceStartedAndHoldsTheLastResultsWhenStopped)
     Level(0, 0.75f);
     EXPECT_EQ(adc_.Get(0), 16384);
 }
-} // namespace
+}  // namespace

@@ -58,8 +58,8 @@ TEST(Clock, EachBlockGoesFromSourceThroughCallbackToSink)
     RecordBlocks();
     board.StartAudio(RecordingCallback);
     daisy::System::Delay(2);
-    EXPECT_EQ(order, (std::vector<std::string>{"source 0", "callback 0", "sink 0", "source 48",
-                                               "callback 48", "sink 48"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"source 0", "callback 0", "sink 0", "source 48", "callback 48",
+                                               "sink 48"}));
 }
 
 TEST(Clock, SilenceIsTheInputWithoutASource)
@@ -127,4 +127,4 @@ TEST(Clock, AWaitWithoutAudioStillRunsEachEventAtItsBoundary)
     EXPECT_EQ(ran_at, (std::vector<uint64_t>{48, 1008, 4800}));
     EXPECT_EQ(daisy::System::GetNow(), 1000u);
 }
-} // namespace
+}  // namespace

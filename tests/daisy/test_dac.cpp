@@ -23,8 +23,7 @@ struct VoltsCase
 };
 
 class DacVolts : public ::testing::TestWithParam<VoltsCase>
-{
-};
+{};
 
 TEST_P(DacVolts, ProducesTheCodesShareOf3V3AndSaturatesAboveFullScale)
 {
@@ -35,14 +34,10 @@ TEST_P(DacVolts, ProducesTheCodesShareOf3V3AndSaturatesAboveFullScale)
     EXPECT_NEAR(Dac::Get().Volts(1), GetParam().volts, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes,
-                         DacVolts,
-                         ::testing::Values(VoltsCase{0, 0.f},
-                                           VoltsCase{2047, 3.3f * 2047 / 4095},
-                                           VoltsCase{4095, 3.3f},
-                                           VoltsCase{4096, 3.3f},
-                                           VoltsCase{4134, 3.3f},
-                                           VoltsCase{13127, 3.3f},
+INSTANTIATE_TEST_SUITE_P(Codes, DacVolts,
+                         ::testing::Values(VoltsCase{0, 0.f}, VoltsCase{2047, 3.3f * 2047 / 4095},
+                                           VoltsCase{4095, 3.3f}, VoltsCase{4096, 3.3f},
+                                           VoltsCase{4134, 3.3f}, VoltsCase{13127, 3.3f},
                                            VoltsCase{65535, 3.3f}));
 
 TEST(Dac, RecordsEveryWriteWithItsTimeChannelAndCode)
@@ -85,4 +80,4 @@ TEST(Dac, EightBitCodesReachFullScaleAt255)
     EXPECT_FLOAT_EQ(Dac::Get().Volts(0), 3.3f);
     EXPECT_NEAR(Dac::Get().Volts(1), 0.66f, 1e-5f);
 }
-} // namespace
+}  // namespace

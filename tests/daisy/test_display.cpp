@@ -109,8 +109,7 @@ struct IntCase
 };
 
 class LcdPrintInt : public Lcd, public ::testing::WithParamInterface<IntCase>
-{
-};
+{};
 
 TEST_P(LcdPrintInt, PrintsTheNumberAsPercentD)
 {
@@ -120,13 +119,9 @@ TEST_P(LcdPrintInt, PrintsTheNumberAsPercentD)
     EXPECT_EQ(display_.Row(1), shown + std::string(16 - shown.size(), ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers,
-                         LcdPrintInt,
-                         ::testing::Values(IntCase{0, "0"},
-                                           IntCase{99, "99"},
-                                           IntCase{-42, "-42"},
-                                           IntCase{INT_MIN, "-2147483648"},
-                                           IntCase{INT_MAX, "2147483647"}));
+INSTANTIATE_TEST_SUITE_P(Numbers, LcdPrintInt,
+                         ::testing::Values(IntCase{0, "0"}, IntCase{99, "99"}, IntCase{-42, "-42"},
+                                           IntCase{INT_MIN, "-2147483648"}, IntCase{INT_MAX, "2147483647"}));
 
 TEST_F(Lcd, AWholeRedrawBetweenTwoWaitsIsOnePicture)
 {
@@ -170,4 +165,4 @@ TEST_F(Lcd, ARedrawOfTheSamePictureAddsNothing)
     EXPECT_EQ(history[1].frame, 50u * 48u) << "only the cursor moved";
     EXPECT_EQ(history[1].cursor_col, 0);
 }
-} // namespace
+}  // namespace

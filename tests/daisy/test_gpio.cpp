@@ -15,7 +15,7 @@ bool operator==(const PinChange& a, const PinChange& b)
 {
     return a.frame == b.frame && a.level == b.level;
 }
-} // namespace host
+}  // namespace host
 
 namespace
 {
@@ -37,13 +37,12 @@ TEST(GpioOutput, RecordsEachChangeOfLevelWithItsTime)
     dsy_gpio_init(&gate);
     dsy_gpio_write(&gate, 1);
     daisy::System::Delay(5);
-    dsy_gpio_write(&gate, 7); // any non-zero level is high
+    dsy_gpio_write(&gate, 7);  // any non-zero level is high
     dsy_gpio_write(&gate, 0);
     daisy::System::Delay(1);
     dsy_gpio_toggle(&gate);
 
-    EXPECT_EQ(Gpio::Get().OutputHistory(DSY_GPIOA, 1),
-              (std::vector<PinChange>{{0, 1}, {240, 0}, {288, 1}}));
+    EXPECT_EQ(Gpio::Get().OutputHistory(DSY_GPIOA, 1), (std::vector<PinChange>{{0, 1}, {240, 0}, {288, 1}}));
     EXPECT_EQ(Gpio::Get().OutputLevel(DSY_GPIOA, 1), 1);
     EXPECT_EQ(dsy_gpio_read(&gate), 1);
     EXPECT_TRUE(Gpio::Get().OutputHistory(DSY_GPIOA, 0).empty());
@@ -52,13 +51,12 @@ TEST(GpioOutput, RecordsEachChangeOfLevelWithItsTime)
 struct InputCase
 {
     dsy_gpio_pull pull;
-    int           held; // -1: the world holds nothing
+    int           held;  // -1: the world holds nothing
     uint8_t       reads;
 };
 
 class GpioInput : public ::testing::TestWithParam<InputCase>
-{
-};
+{};
 
 TEST_P(GpioInput, ReadsTheWorldsLevelOrElseItsPull)
 {
@@ -69,14 +67,11 @@ TEST_P(GpioInput, ReadsTheWorldsLevelOrElseItsPull)
     EXPECT_EQ(dsy_gpio_read(&input), GetParam().reads);
 }
 
-INSTANTIATE_TEST_SUITE_P(PullsAndHolds,
-                         GpioInput,
-                         ::testing::Values(InputCase{DSY_GPIO_PULLUP, -1, 1},
-                                           InputCase{DSY_GPIO_PULLDOWN, -1, 0},
-                                           InputCase{DSY_GPIO_NOPULL, -1, 0},
-                                           InputCase{DSY_GPIO_PULLUP, 0, 0},
-                                           InputCase{DSY_GPIO_PULLDOWN, 1, 1},
-                                           InputCase{DSY_GPIO_NOPULL, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    PullsAndHolds, GpioInput,
+    ::testing::Values(InputCase{DSY_GPIO_PULLUP, -1, 1}, InputCase{DSY_GPIO_PULLDOWN, -1, 0},
+                      InputCase{DSY_GPIO_NOPULL, -1, 0}, InputCase{DSY_GPIO_PULLUP, 0, 0},
+                      InputCase{DSY_GPIO_PULLDOWN, 1, 1}, InputCase{DSY_GPIO_NOPULL, 1, 1}));
 
 TEST(GpioInputHold, AReleasedInputFallsBackToItsPull)
 {
@@ -118,8 +113,7 @@ struct ResetCase
 };
 
 class SystemReset : public ::testing::TestWithParam<ResetCase>
-{
-};
+{};
 
 TEST_P(SystemReset, EntersTheBootloaderOnlyAfterTheBootPinWasHigh10Ms)
 {
@@ -148,8 +142,7 @@ TEST_P(SystemReset, EntersTheBootloaderOnlyAfterTheBootPinWasHigh10Ms)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BootPin,
-    SystemReset,
+    BootPin, SystemReset,
     ::testing::Values(ResetCase{"HighFor10Ms", true, 10, false, host::RunEnded::Why::BootloaderReset},
                       ResetCase{"HighFor1s", true, 1000, false, host::RunEnded::Why::BootloaderReset},
                       ResetCase{"HighFor9Ms", true, 9, false, host::RunEnded::Why::Reset},
@@ -172,4 +165,4 @@ TEST(SystemResetInput, ABootPinHeldHighFromOutsideIsNotDrivenByTheFirmware)
         EXPECT_EQ(end.why, host::RunEnded::Why::Reset);
     }
 }
-} // namespace
+}  // namespace

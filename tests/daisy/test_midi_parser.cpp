@@ -21,15 +21,14 @@ struct Message
 
     bool operator==(const Message& other) const
     {
-        return type == other.type && channel == other.channel && data0 == other.data0
-               && data1 == other.data1;
+        return type == other.type && channel == other.channel && data0 == other.data0 && data1 == other.data1;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const Message& m)
 {
-    return out << "{type " << m.type << ", channel " << m.channel << ", " << m.data0
-               << ", " << m.data1 << "}";
+    return out << "{type " << m.type << ", channel " << m.channel << ", " << m.data0 << ", " << m.data1
+               << "}";
 }
 
 Message NoteOn(int channel, int note, int velocity)
@@ -101,8 +100,7 @@ void PrintTo(const StreamCase& c, std::ostream* out)
 }
 
 class ByteStream : public testing::TestWithParam<StreamCase>
-{
-};
+{};
 
 TEST_P(ByteStream, ParsesIntoTheseMessages)
 {
@@ -112,8 +110,7 @@ TEST_P(ByteStream, ParsesIntoTheseMessages)
 const StreamCase kStreams[] = {
     {"running_status_carries_across_note_on_and_note_off",
      {0x90, 60, 100, 64, 0, 62, 80, 0x80, 60, 0, 62, 0},
-     {NoteOn(0, 60, 100), NoteOff(0, 64, 0), NoteOn(0, 62, 80), NoteOff(0, 60, 0),
-      NoteOff(0, 62, 0)}},
+     {NoteOn(0, 60, 100), NoteOff(0, 64, 0), NoteOn(0, 62, 80), NoteOff(0, 60, 0), NoteOff(0, 62, 0)}},
     {"a_clock_between_the_data_bytes_of_a_note_leaves_the_note_whole",
      {0x90, 60, 0xF8, 100, 62, 0xF8, 0xF8, 80},
      {RealTime(), NoteOn(0, 60, 100), RealTime(), RealTime(), NoteOn(0, 62, 80)}},
@@ -132,18 +129,12 @@ const StreamCase kStreams[] = {
     {"system_exclusive_cancels_running_status",
      {0x90, 60, 100, 0xF0, 0x01, 0xF7, 62, 80},
      {NoteOn(0, 60, 100)}},
-    {"note_on_with_velocity_0_is_a_note_off_on_its_own_channel",
-     {0x95, 64, 0},
-     {NoteOff(5, 64, 0)}},
+    {"note_on_with_velocity_0_is_a_note_off_on_its_own_channel", {0x95, 64, 0}, {NoteOff(5, 64, 0)}},
     {"channel_16_is_channel_index_15",
      {0x9F, 60, 100, 0x8F, 60, 64},
      {NoteOn(15, 60, 100), NoteOff(15, 60, 64)}},
-    {"data_bytes_without_a_status_are_ignored",
-     {60, 100, 0x90, 60, 100},
-     {NoteOn(0, 60, 100)}},
-    {"a_new_status_drops_a_half_received_message",
-     {0x90, 60, 0x80, 61, 0},
-     {NoteOff(0, 61, 0)}},
+    {"data_bytes_without_a_status_are_ignored", {60, 100, 0x90, 60, 100}, {NoteOn(0, 60, 100)}},
+    {"a_new_status_drops_a_half_received_message", {0x90, 60, 0x80, 61, 0}, {NoteOff(0, 61, 0)}},
     {"system_common_messages_carry_their_data",
      {0xF1, 0x25, 0xF2, 0x10, 0x20, 0xF3, 0x02, 0xF6},
      {Common(0x25, 0), Common(0x10, 0x20), Common(0x02, 0), Common(0, 0)}},
@@ -151,8 +142,7 @@ const StreamCase kStreams[] = {
      {0x90, 60, 100, 0xF3, 0x02, 62, 80, 0xF6, 63, 80},
      {NoteOn(0, 60, 100), Common(0x02, 0), Common(0, 0)}},
     {"undefined_system_common_and_a_stray_end_of_exclusive_cancel_running_status",
-     {0x90, 60, 100, 0xF4, 62, 80, 0x90, 60, 100, 0xF5, 62, 80, 0x90, 60, 100, 0xF7,
-      62, 80},
+     {0x90, 60, 100, 0xF4, 62, 80, 0x90, 60, 100, 0xF5, 62, 80, 0x90, 60, 100, 0xF7, 62, 80},
      {NoteOn(0, 60, 100), NoteOn(0, 60, 100), NoteOn(0, 60, 100)}},
     {"every_real_time_byte_is_a_message_of_its_own",
      {0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF},
@@ -167,19 +157,16 @@ const StreamCase kStreams[] = {
       {daisy::ChannelMode, 7, 123, 0}}},
     {"running_status_serves_one_byte_messages",
      {0xC1, 5, 6, 7},
-     {{daisy::ProgramChange, 1, 5, 0},
-      {daisy::ProgramChange, 1, 6, 0},
-      {daisy::ProgramChange, 1, 7, 0}}},
+     {{daisy::ProgramChange, 1, 5, 0}, {daisy::ProgramChange, 1, 6, 0}, {daisy::ProgramChange, 1, 7, 0}}},
     {"controller_119_is_a_control_change_and_120_a_channel_mode_message",
      {0xB0, 119, 1, 120, 0},
      {{daisy::ControlChange, 0, 119, 1}, {daisy::ChannelMode, 0, 120, 0}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(MidiParser,
-                         ByteStream,
-                         testing::ValuesIn(kStreams),
-                         [](const testing::TestParamInfo<StreamCase>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MidiParser, ByteStream, testing::ValuesIn(kStreams),
+                         [](const testing::TestParamInfo<StreamCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(MidiParser, EventsKeepTheStatusByteTheyCameWith)
 {
@@ -213,4 +200,4 @@ TEST(MidiParser, ResetForgetsRunningStatusAndAHalfMessage)
     for(uint8_t byte : {80, 64, 100})
         EXPECT_FALSE(parser.Parse(byte, &event));
 }
-} // namespace
+}  // namespace

@@ -118,11 +118,11 @@ TEST_F(MidiHandler, PoppingAnEmptyQueueGivesANonMessage)
 
 TEST_F(MidiHandler, AReceiveErrorLosesBytesInFlightResetsTheParserAndRecovers)
 {
-    Send({0x90, 60, 100, 0x90, 61}); // a note, then half of one
+    Send({0x90, 60, 100, 0x90, 61});  // a note, then half of one
     midi.Listen();
-    Send({0x90, 62, 100});           // received, not yet listened to
+    Send({0x90, 62, 100});  // received, not yet listened to
     MidiUart::Get().InjectReceiveError();
-    Send({0x90, 63, 100});           // arrives while reception is stopped
+    Send({0x90, 63, 100});  // arrives while reception is stopped
     midi.Listen();
     EXPECT_EQ(PopNotes(), std::vector<int>{60});
 
@@ -155,9 +155,9 @@ TEST_F(MidiHandler, AByteOverflowingTheReceiveBufferIsAnOverrunThatIsRecovered)
 
 struct LineCase
 {
-    const char*                                       name;
+    const char*                                      name;
     std::function<void(daisy::UartHandler::Config&)> change;
-    bool                                              receives;
+    bool                                             receives;
 };
 
 void PrintTo(const LineCase& c, std::ostream* out)
@@ -166,8 +166,7 @@ void PrintTo(const LineCase& c, std::ostream* out)
 }
 
 class UartSetting : public MidiHandler, public testing::WithParamInterface<LineCase>
-{
-};
+{};
 
 TEST_P(UartSetting, DecidesWhetherNotesFromTheMidiLineArrive)
 {
@@ -187,27 +186,20 @@ using Uart = daisy::UartHandler::Config;
 const LineCase kLineCases[] = {
     {"defaults_receive", [](Uart&) {}, true},
     {"receive_only_mode_receives", [](Uart& c) { c.mode = Uart::Mode::RX; }, true},
-    {"transmit_only_mode_does_not",
-     [](Uart& c) { c.mode = Uart::Mode::TX; },
-     false},
-    {"another_uart_is_not_on_the_line",
-     [](Uart& c) { c.periph = Uart::Peripheral::USART_2; },
-     false},
+    {"transmit_only_mode_does_not", [](Uart& c) { c.mode = Uart::Mode::TX; }, false},
+    {"another_uart_is_not_on_the_line", [](Uart& c) { c.periph = Uart::Peripheral::USART_2; }, false},
     {"another_receive_pin_is_not_on_the_line",
-     [](Uart& c) { c.pin_config.rx = {DSY_GPIOB, 15}; },
+     [](Uart& c) {
+         c.pin_config.rx = {DSY_GPIOB, 15};
+     },
      false},
-    {"another_baud_rate_sees_framing_errors",
-     [](Uart& c) { c.baudrate = 38400; },
-     false},
-    {"parity_sees_framing_errors",
-     [](Uart& c) { c.parity = Uart::Parity::EVEN; },
-     false},
+    {"another_baud_rate_sees_framing_errors", [](Uart& c) { c.baudrate = 38400; }, false},
+    {"parity_sees_framing_errors", [](Uart& c) { c.parity = Uart::Parity::EVEN; }, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(MidiHandler,
-                         UartSetting,
-                         testing::ValuesIn(kLineCases),
-                         [](const testing::TestParamInfo<LineCase>& info)
-                         { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MidiHandler, UartSetting, testing::ValuesIn(kLineCases),
+                         [](const testing::TestParamInfo<LineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-} // namespace
+}  // namespace

@@ -73,8 +73,7 @@ struct EraseCase
 };
 
 class QspiFlashErase : public ::testing::TestWithParam<EraseCase>
-{
-};
+{};
 
 TEST_P(QspiFlashErase, ErasesTheSectorsHoldingStartToEndAndNothingBeyond)
 {
@@ -92,8 +91,7 @@ TEST_P(QspiFlashErase, ErasesTheSectorsHoldingStartToEndAndNothingBeyond)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AddressForms,
-    QspiFlashErase,
+    AddressForms, QspiFlashErase,
     ::testing::Values(EraseCase{"MemoryMapped", QspiFlash::kBase + 100, QspiFlash::kBase + kSector + 5},
                       EraseCase{"Offsets", 0, kSector + kSector - 1},
                       EraseCase{"WindowAddresses", WindowAddress(kSector - 1), WindowAddress(kSector)},
@@ -121,7 +119,7 @@ TEST(QspiFlash, ProgrammingOnlyClearsBits)
 
 TEST(QspiFlash, RejectsRangesOutsideTheFlash)
 {
-    QspiFlash& flash = QspiFlash::Get();
+    QspiFlash& flash    = QspiFlash::Get();
     uint8_t    zeros[8] = {};
     EXPECT_EQ(board.qspi.Write(QspiFlash::kBase + QspiFlash::kSize - 4, 8, zeros), QSPIHandle::ERR);
     EXPECT_EQ(board.qspi.Write(0x80000000u, 1, zeros), QSPIHandle::ERR);
@@ -136,8 +134,7 @@ TEST(QspiFlash, AnEraseEndingOnePastTheFlashTakesItsLastSector)
 {
     QspiFlash& flash = QspiFlash::Get();
     flash.Load(QspiFlash::kSize - 2 * kSector, Filled(2 * kSector, 0));
-    EXPECT_EQ(board.qspi.Erase(QspiFlash::kBase + QspiFlash::kSize - 1,
-                               QspiFlash::kBase + QspiFlash::kSize),
+    EXPECT_EQ(board.qspi.Erase(QspiFlash::kBase + QspiFlash::kSize - 1, QspiFlash::kBase + QspiFlash::kSize),
               QSPIHandle::OK);
     EXPECT_EQ(flash.Read(QspiFlash::kSize - kSector, kSector), Filled(kSector, 0xff));
     EXPECT_EQ(flash.Read(QspiFlash::kSize - kSector - 1, 1), Bytes{0});
@@ -194,8 +191,8 @@ class QspiFlashFile : public ::testing::Test
 
 TEST_F(QspiFlashFile, ASaveSurvivesAReattach)
 {
-    const std::string saved = Path("saved.bin");
-    const std::string other = Path("other.bin");
+    const std::string saved  = Path("saved.bin");
+    const std::string other  = Path("other.bin");
     Bytes             record = {3, 0x12, 0x34};
     ASSERT_TRUE(flash_.AttachFile(saved, &error_)) << error_;
     board.qspi.Erase(QspiFlash::kBase, QspiFlash::kBase + 692);
@@ -245,4 +242,4 @@ TEST_F(QspiFlashFile, AnUnusablePathIsRefusedAndChangesNothing)
     }
     EXPECT_EQ(flash_.Read(0, 1), Bytes{0x42});
 }
-} // namespace
+}  // namespace

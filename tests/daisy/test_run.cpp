@@ -89,4 +89,4 @@ TEST(RunFirmware, AMainThatReturnsWithoutAStopTimeEndsTheRunThere)
     EXPECT_EQ(end.why, RunEnded::Why::StopTime);
     EXPECT_EQ(end.frame, 3u * 48u);
 }
-} // namespace
+}  // namespace

@@ -57,4 +57,4 @@ TEST_F(SwitchDebounce, OneReleasedReadingStartsTheCountAgain)
     Readings(1, false);
     EXPECT_FALSE(button_.Pressed());
 }
-} // namespace
+}  // namespace

@@ -71,7 +71,7 @@ class WorldInputs : public ::testing::Test
 TEST(WorldEvents, RunInTimeOrderAndInSchedulingOrderAtTheSameFrame)
 {
     static std::vector<std::string> ran;
-    World& world = World::Get();
+    World&                          world = World::Get();
     world.At(96, [] { ran.push_back("b at 96"); });
     world.At(10, [] { ran.push_back("a at 10"); });
     world.At(96, [] { ran.push_back("c at 96"); });
@@ -80,8 +80,7 @@ TEST(WorldEvents, RunInTimeOrderAndInSchedulingOrderAtTheSameFrame)
         world.At(0, [] { ran.push_back("e, already due"); });
     });
     daisy::System::Delay(2);
-    EXPECT_EQ(ran, (std::vector<std::string>{"a at 10", "d at 50", "e, already due", "b at 96",
-                                             "c at 96"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"a at 10", "d at 50", "e, already due", "b at 96", "c at 96"}));
     EXPECT_EQ(world.NextEventFrame(), UINT64_MAX);
 }
 
@@ -99,8 +98,7 @@ TEST_F(WorldInputs, TheLadderRestsAtNoButtonFromPowerOn)
 }
 
 class WorldLadder : public WorldInputs, public ::testing::WithParamInterface<PanelButton>
-{
-};
+{};
 
 TEST_P(WorldLadder, APressReadsAsItsButtonWhileHeldAndAsNoneAfter)
 {
@@ -115,8 +113,7 @@ TEST_P(WorldLadder, APressReadsAsItsButtonWhileHeldAndAsNoneAfter)
     EXPECT_EQ(Ladder(), PanelButton::None);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons,
-                         WorldLadder,
+INSTANTIATE_TEST_SUITE_P(Buttons, WorldLadder,
                          ::testing::Values(PanelButton::Up, PanelButton::Down, PanelButton::Left,
                                            PanelButton::Right, PanelButton::Select),
                          [](const auto& info) { return ButtonName(info.param); });
@@ -129,8 +126,8 @@ TEST(WorldLadderLevels, SitInTheMiddleOfTheirBands)
         PanelButton button;
         float       low, high;
     };
-    const Band bands[] = {{PanelButton::Right, 0.f, 0.09f},   {PanelButton::Up, 0.09f, 0.20f},
-                          {PanelButton::Down, 0.20f, 0.30f},  {PanelButton::Left, 0.30f, 0.50f},
+    const Band bands[] = {{PanelButton::Right, 0.f, 0.09f},    {PanelButton::Up, 0.09f, 0.20f},
+                          {PanelButton::Down, 0.20f, 0.30f},   {PanelButton::Left, 0.30f, 0.50f},
                           {PanelButton::Select, 0.50f, 0.70f}, {PanelButton::None, 0.70f, 1.f}};
     for(const Band& band : bands)
     {
@@ -198,4 +195,4 @@ TEST(WorldMidi, BytesArriveOneByteTimeApart)
     daisy::System::Delay(1);
     EXPECT_EQ(received(), 3);
 }
-} // namespace
+}  // namespace

@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-namespace analysis {
+namespace analysis
+{
 
 // Amplitude or power ratio in decibels. Ratios of 0 give -400 dB rather than -inf so
 // that comparisons stay meaningful.
@@ -40,11 +41,12 @@ double BinOf(double frequency, double sample_rate, size_t fft_size);
 // Power of the tone whose main lobe is centred near `bin`: the sum over +-kLobeBins,
 // which does not depend on where between bins the tone falls.
 constexpr int kLobeBins = 4;
-double TonePower(const std::vector<double>& spectrum, double bin);
+double        TonePower(const std::vector<double>& spectrum, double bin);
 
-struct Alias {
-  double level_dbc;  // relative to the fundamental
-  double frequency;  // Hz
+struct Alias
+{
+    double level_dbc;  // relative to the fundamental
+    double frequency;  // Hz
 };
 
 // The strongest component of a periodic signal's spectrum that is neither DC nor one of

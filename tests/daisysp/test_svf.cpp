@@ -10,145 +10,180 @@
 #include "support_analysis.h"
 #include "svf.h"
 
-namespace {
+namespace
+{
 
 using daisysp::Svf;
 
-constexpr float kSampleRate = 48000.0f;
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float  kSampleRate = 48000.0f;
+constexpr double kPi         = 3.14159265358979323846;
+constexpr float  kNan        = std::numeric_limits<float>::quiet_NaN();
+constexpr float  kInf        = std::numeric_limits<float>::infinity();
 
-enum class Output { kLow, kHigh, kBand, kNotch, kPeak };
+enum class Output
+{
+    kLow,
+    kHigh,
+    kBand,
+    kNotch,
+    kPeak
+};
 
-float Read(const Svf& svf, Output output) {
-  switch (output) {
-    case Output::kLow:
-      return svf.Low();
-    case Output::kHigh:
-      return svf.High();
-    case Output::kBand:
-      return svf.Band();
-    case Output::kNotch:
-      return svf.Notch();
-    case Output::kPeak:
-      return svf.Peak();
-  }
-  return 0.0f;
+float Read(const Svf& svf, Output output)
+{
+    switch(output)
+    {
+        case Output::kLow: return svf.Low();
+        case Output::kHigh: return svf.High();
+        case Output::kBand: return svf.Band();
+        case Output::kNotch: return svf.Notch();
+        case Output::kPeak: return svf.Peak();
+    }
+    return 0.0f;
 }
 
-Svf MakeFilter(float cutoff, float res) {
-  Svf svf;
-  svf.Init(kSampleRate);
-  svf.SetDrive(0.0f);
-  svf.SetFreq(cutoff);
-  svf.SetRes(res);
-  return svf;
+Svf MakeFilter(float cutoff, float res)
+{
+    Svf svf;
+    svf.Init(kSampleRate);
+    svf.SetDrive(0.0f);
+    svf.SetFreq(cutoff);
+    svf.SetRes(res);
+    return svf;
 }
 
 // Gain in dB of one output at one frequency: a sine through the filter, measured on the
 // steady state after the response to its start has died away.
-double GainDb(Svf svf, Output output, double freq) {
-  constexpr int kSettle = 9600;
-  constexpr int kMeasure = 16384;
-  std::vector<float> in(kMeasure);
-  std::vector<float> out(kMeasure);
-  for (int n = 0; n < kSettle + kMeasure; ++n) {
-    const float x = static_cast<float>(std::sin(2.0 * kPi * freq * n / kSampleRate));
-    svf.Process(x);
-    if (n >= kSettle) {
-      in[n - kSettle] = x;
-      out[n - kSettle] = Read(svf, output);
+double GainDb(Svf svf, Output output, double freq)
+{
+    constexpr int      kSettle  = 9600;
+    constexpr int      kMeasure = 16384;
+    std::vector<float> in(kMeasure);
+    std::vector<float> out(kMeasure);
+    for(int n = 0; n < kSettle + kMeasure; ++n)
+    {
+        const float x = static_cast<float>(std::sin(2.0 * kPi * freq * n / kSampleRate));
+        svf.Process(x);
+        if(n >= kSettle)
+        {
+            in[n - kSettle]  = x;
+            out[n - kSettle] = Read(svf, output);
+        }
     }
-  }
-  return analysis::AmplitudeDb(analysis::ToneAmplitude(out, freq, kSampleRate) /
-                               analysis::ToneAmplitude(in, freq, kSampleRate));
+    return analysis::AmplitudeDb(analysis::ToneAmplitude(out, freq, kSampleRate)
+                                 / analysis::ToneAmplitude(in, freq, kSampleRate));
 }
 
 // The ideal analog low-pass 1 / (s^2 + d s + 1) at `ratio` times its cutoff.
-double IdealLowPassDb(double damp, double ratio) {
-  const std::complex<double> s(0.0, ratio);
-  return analysis::AmplitudeDb(std::abs(1.0 / (s * s + damp * s + 1.0)));
+double IdealLowPassDb(double damp, double ratio)
+{
+    const std::complex<double> s(0.0, ratio);
+    return analysis::AmplitudeDb(std::abs(1.0 / (s * s + damp * s + 1.0)));
 }
 
 // The damping the filter aims at for a resonance: 2 (1 - res^(1/4)), at least 0.02.
-double DampOf(double res) { return std::max(0.02, 2.0 * (1.0 - std::pow(res, 0.25))); }
+double DampOf(double res)
+{
+    return std::max(0.02, 2.0 * (1.0 - std::pow(res, 0.25)));
+}
 
 // The usual double-sampled filter is right at 1 kHz but 1.6 dB low at a 10 kHz cutoff.
 // Measured here: within 0.81 dB at the cutoff (worst at resonance 0, 10 kHz) and 0.52 dB
 // an octave above (worst at 5 kHz).
-TEST(Svf, LowPassFollowsTheIdealSecondOrderResponseAtAndAboveTheCutoff) {
-  for (float res : {0.0f, 0.2f, 0.5f, 0.8f}) {
-    for (float cutoff : {200.0f, 1000.0f, 3000.0f, 5000.0f, 8000.0f, 10000.0f}) {
-      const Svf svf = MakeFilter(cutoff, res);
-      const double damp = DampOf(res);
-      EXPECT_NEAR(GainDb(svf, Output::kLow, cutoff), IdealLowPassDb(damp, 1.0), 1.0)
-          << "res " << res << " at the cutoff " << cutoff;
-      if (cutoff <= 5000.0f) {
-        EXPECT_NEAR(GainDb(svf, Output::kLow, 2.0 * cutoff), IdealLowPassDb(damp, 2.0), 1.0)
-            << "res " << res << " an octave above the cutoff " << cutoff;
-      }
+TEST(Svf, LowPassFollowsTheIdealSecondOrderResponseAtAndAboveTheCutoff)
+{
+    for(float res : {0.0f, 0.2f, 0.5f, 0.8f})
+    {
+        for(float cutoff : {200.0f, 1000.0f, 3000.0f, 5000.0f, 8000.0f, 10000.0f})
+        {
+            const Svf    svf  = MakeFilter(cutoff, res);
+            const double damp = DampOf(res);
+            EXPECT_NEAR(GainDb(svf, Output::kLow, cutoff), IdealLowPassDb(damp, 1.0), 1.0)
+                << "res " << res << " at the cutoff " << cutoff;
+            if(cutoff <= 5000.0f)
+            {
+                EXPECT_NEAR(GainDb(svf, Output::kLow, 2.0 * cutoff), IdealLowPassDb(damp, 2.0), 1.0)
+                    << "res " << res << " an octave above the cutoff " << cutoff;
+            }
+        }
     }
-  }
 }
 
-TEST(Svf, EachOutputHasItsResponse) {
-  struct Case {
-    Output output;
-    double ratio;  // of the test frequency to the cutoff
-    double min_db;
-    double max_db;
-  };
-  // Resonance 0.5: damping 0.318, Q 3.1 (+10 dB).
-  const std::vector<Case> cases = {
-      {Output::kLow, 0.05, -0.1, 0.1},   {Output::kLow, 1.0, 9.0, 11.0},    {Output::kLow, 8.0, -37.0, -35.0},
-      {Output::kHigh, 0.125, -37.0, -35.0}, {Output::kHigh, 1.0, 9.0, 11.0}, {Output::kHigh, 20.0, -0.1, 0.1},
-      {Output::kBand, 1.0, 9.0, 11.0},   {Output::kBand, 0.05, -27.0, -24.0}, {Output::kBand, 20.0, -27.0, -22.0},
-      {Output::kNotch, 1.0, -100.0, -30.0}, {Output::kNotch, 0.05, -0.1, 0.1}, {Output::kNotch, 20.0, -0.1, 0.1},
-      {Output::kPeak, 0.05, -0.1, 0.1},  {Output::kPeak, 20.0, -0.1, 0.1},  {Output::kPeak, 1.0, 15.0, 17.0},
-  };
-  constexpr float kCutoff = 1000.0f;
-  for (const Case& c : cases) {
-    const double gain = GainDb(MakeFilter(kCutoff, 0.5f), c.output, c.ratio * kCutoff);
-    EXPECT_GE(gain, c.min_db) << static_cast<int>(c.output) << " at " << c.ratio;
-    EXPECT_LE(gain, c.max_db) << static_cast<int>(c.output) << " at " << c.ratio;
-  }
+TEST(Svf, EachOutputHasItsResponse)
+{
+    struct Case
+    {
+        Output output;
+        double ratio;  // of the test frequency to the cutoff
+        double min_db;
+        double max_db;
+    };
+    // Resonance 0.5: damping 0.318, Q 3.1 (+10 dB).
+    const std::vector<Case> cases = {
+        {Output::kLow, 0.05, -0.1, 0.1},     {Output::kLow, 1.0, 9.0, 11.0},
+        {Output::kLow, 8.0, -37.0, -35.0},   {Output::kHigh, 0.125, -37.0, -35.0},
+        {Output::kHigh, 1.0, 9.0, 11.0},     {Output::kHigh, 20.0, -0.1, 0.1},
+        {Output::kBand, 1.0, 9.0, 11.0},     {Output::kBand, 0.05, -27.0, -24.0},
+        {Output::kBand, 20.0, -27.0, -22.0}, {Output::kNotch, 1.0, -100.0, -30.0},
+        {Output::kNotch, 0.05, -0.1, 0.1},   {Output::kNotch, 20.0, -0.1, 0.1},
+        {Output::kPeak, 0.05, -0.1, 0.1},    {Output::kPeak, 20.0, -0.1, 0.1},
+        {Output::kPeak, 1.0, 15.0, 17.0},
+    };
+    constexpr float kCutoff = 1000.0f;
+    for(const Case& c : cases)
+    {
+        const double gain = GainDb(MakeFilter(kCutoff, 0.5f), c.output, c.ratio * kCutoff);
+        EXPECT_GE(gain, c.min_db) << static_cast<int>(c.output) << " at " << c.ratio;
+        EXPECT_LE(gain, c.max_db) << static_cast<int>(c.output) << " at " << c.ratio;
+    }
 }
 
 // Without drive the two passes run folded into one step; with a drive too small to
 // saturate anything they run one after the other. Both must be the same filter, apart
 // from rounding (measured: 5e-5 at most, at resonance 1).
-TEST(Svf, FoldedAndPassByPassFiltersAgree) {
-  for (float cutoff : {30.0f, 1000.0f, 9000.0f, 16000.0f}) {
-    for (float res : {0.0f, 0.6f, 1.0f}) {
-      Svf folded = MakeFilter(cutoff, res);
-      Svf passes = MakeFilter(cutoff, res);
-      passes.SetDrive(1e-20f);
-      uint32_t seed = 1;
-      double worst = 0.0;
-      for (int n = 0; n < 4800; ++n) {
-        seed = seed * 1664525u + 1013904223u;
-        const float x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-        folded.Process(x);
-        passes.Process(x);
-        for (Output output : {Output::kLow, Output::kHigh, Output::kBand}) {
-          worst = std::max(worst, static_cast<double>(std::fabs(Read(folded, output) - Read(passes, output))));
+TEST(Svf, FoldedAndPassByPassFiltersAgree)
+{
+    for(float cutoff : {30.0f, 1000.0f, 9000.0f, 16000.0f})
+    {
+        for(float res : {0.0f, 0.6f, 1.0f})
+        {
+            Svf folded = MakeFilter(cutoff, res);
+            Svf passes = MakeFilter(cutoff, res);
+            passes.SetDrive(1e-20f);
+            uint32_t seed  = 1;
+            double   worst = 0.0;
+            for(int n = 0; n < 4800; ++n)
+            {
+                seed          = seed * 1664525u + 1013904223u;
+                const float x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                folded.Process(x);
+                passes.Process(x);
+                for(Output output : {Output::kLow, Output::kHigh, Output::kBand})
+                {
+                    worst = std::max(
+                        worst, static_cast<double>(std::fabs(Read(folded, output) - Read(passes, output))));
+                }
+            }
+            EXPECT_LT(worst, 2e-4) << "cutoff " << cutoff << " res " << res;
         }
-      }
-      EXPECT_LT(worst, 2e-4) << "cutoff " << cutoff << " res " << res;
     }
-  }
 }
 
 // A full-scale square is rich at every frequency, so it excites whatever resonates.
-float SquareAt(int n, int period) { return (n / period) % 2 == 0 ? 1.0f : -1.0f; }
+float SquareAt(int n, int period)
+{
+    return (n / period) % 2 == 0 ? 1.0f : -1.0f;
+}
 
-bool AllOutputsBounded(const Svf& svf, float limit) {
-  for (Output output : {Output::kLow, Output::kHigh, Output::kBand, Output::kNotch, Output::kPeak}) {
-    const float y = Read(svf, output);
-    if (!std::isfinite(y) || std::fabs(y) > limit) return false;
-  }
-  return true;
+bool AllOutputsBounded(const Svf& svf, float limit)
+{
+    for(Output output : {Output::kLow, Output::kHigh, Output::kBand, Output::kNotch, Output::kPeak})
+    {
+        const float y = Read(svf, output);
+        if(!std::isfinite(y) || std::fabs(y) > limit)
+            return false;
+    }
+    return true;
 }
 
 // At resonance 1 (Q 50) a square at the cutoff drives the low, high and band outputs to
@@ -156,77 +191,107 @@ bool AllOutputsBounded(const Svf& svf, float limit) {
 // grow beyond.
 constexpr float kResonantBound = 160.0f;
 
-TEST(Svf, StaysBoundedAtEveryCutoffAndResonance) {
-  for (float res : {0.0f, 0.5f, 0.9f, 0.99f, 1.0f}) {
-    for (float cutoff : {1.0f, 20.0f, 200.0f, 2000.0f, 8000.0f, 12000.0f, 15000.0f, 15999.0f, 16000.0f}) {
-      Svf svf = MakeFilter(cutoff, res);
-      // Square periods near the cutoff's, and one at the highest rate.
-      const int period = std::max(1, static_cast<int>(kSampleRate / (2.0f * cutoff)));
-      bool bounded = true;
-      for (int n = 0; n < 24000 && bounded; ++n) {
-        svf.Process(SquareAt(n, n < 12000 ? period : 1));
-        bounded = AllOutputsBounded(svf, kResonantBound);
-      }
-      EXPECT_TRUE(bounded) << "cutoff " << cutoff << " res " << res;
+TEST(Svf, StaysBoundedAtEveryCutoffAndResonance)
+{
+    for(float res : {0.0f, 0.5f, 0.9f, 0.99f, 1.0f})
+    {
+        for(float cutoff : {1.0f, 20.0f, 200.0f, 2000.0f, 8000.0f, 12000.0f, 15000.0f, 15999.0f, 16000.0f})
+        {
+            Svf svf = MakeFilter(cutoff, res);
+            // Square periods near the cutoff's, and one at the highest rate.
+            const int period  = std::max(1, static_cast<int>(kSampleRate / (2.0f * cutoff)));
+            bool      bounded = true;
+            for(int n = 0; n < 24000 && bounded; ++n)
+            {
+                svf.Process(SquareAt(n, n < 12000 ? period : 1));
+                bounded = AllOutputsBounded(svf, kResonantBound);
+            }
+            EXPECT_TRUE(bounded) << "cutoff " << cutoff << " res " << res;
+        }
     }
-  }
 }
 
-TEST(Svf, StaysBoundedWithTheCutoffChangedEverySample) {
-  uint32_t seed = 12345;
-  auto random = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / 16777216.0f;
-  };
-  for (float res : {0.0f, 0.7f, 1.0f}) {
-    Svf svf = MakeFilter(1000.0f, res);
-    bool bounded = true;
-    for (int n = 0; n < 48000 && bounded; ++n) {
-      // A fast exponential sweep over the whole range, then cutoffs jumping at random.
-      const float sweep = 20.0f * std::pow(2.0f, 10.0f * (0.5f + 0.5f * std::sin(n * 0.01f)));
-      svf.SetFreq(n < 24000 ? sweep : 16000.0f * random());
-      svf.Process(SquareAt(n, 7) * 0.5f + random() - 0.5f);
-      bounded = AllOutputsBounded(svf, kResonantBound);
+TEST(Svf, StaysBoundedWithTheCutoffChangedEverySample)
+{
+    uint32_t seed   = 12345;
+    auto     random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for(float res : {0.0f, 0.7f, 1.0f})
+    {
+        Svf  svf     = MakeFilter(1000.0f, res);
+        bool bounded = true;
+        for(int n = 0; n < 48000 && bounded; ++n)
+        {
+            // A fast exponential sweep over the whole range, then cutoffs jumping at random.
+            const float sweep = 20.0f * std::pow(2.0f, 10.0f * (0.5f + 0.5f * std::sin(n * 0.01f)));
+            svf.SetFreq(n < 24000 ? sweep : 16000.0f * random());
+            svf.Process(SquareAt(n, 7) * 0.5f + random() - 0.5f);
+            bounded = AllOutputsBounded(svf, kResonantBound);
+        }
+        EXPECT_TRUE(bounded) << "res " << res;
     }
-    EXPECT_TRUE(bounded) << "res " << res;
-  }
 }
 
-TEST(Svf, SilenceEndsTheStateAtExactZeroWithoutDenormals) {
-  Svf svf = MakeFilter(500.0f, 0.9f);
-  for (int n = 0; n < 4800; ++n) svf.Process(SquareAt(n, 48));
-  bool denormal = false;
-  for (int n = 0; n < 96000; ++n) {
-    svf.Process(0.0f);
-    for (Output output : {Output::kLow, Output::kHigh, Output::kBand}) {
-      denormal = denormal || std::fpclassify(Read(svf, output)) == FP_SUBNORMAL;
+TEST(Svf, SilenceEndsTheStateAtExactZeroWithoutDenormals)
+{
+    Svf svf = MakeFilter(500.0f, 0.9f);
+    for(int n = 0; n < 4800; ++n)
+        svf.Process(SquareAt(n, 48));
+    bool denormal = false;
+    for(int n = 0; n < 96000; ++n)
+    {
+        svf.Process(0.0f);
+        for(Output output : {Output::kLow, Output::kHigh, Output::kBand})
+        {
+            denormal = denormal || std::fpclassify(Read(svf, output)) == FP_SUBNORMAL;
+        }
     }
-  }
-  EXPECT_FALSE(denormal);
-  EXPECT_EQ(svf.Low(), 0.0f);
-  EXPECT_EQ(svf.Band(), 0.0f);
-  EXPECT_EQ(svf.High(), 0.0f);
+    EXPECT_FALSE(denormal);
+    EXPECT_EQ(svf.Low(), 0.0f);
+    EXPECT_EQ(svf.Band(), 0.0f);
+    EXPECT_EQ(svf.High(), 0.0f);
 }
 
-TEST(Svf, AnySetterInputKeepsTheOutputsFiniteAndBounded) {
-  const std::vector<float> hostile = {kNan, kInf, -kInf, -1e30f, 1e30f, -5.0f, 0.0f, 1e-42f, 0.5f, 1.0f,
-                                      60.0f * std::pow(2.0f, 33.0f), 23999.9f, 24000.0f, 47999.0f};
-  for (float value : hostile) {
-    for (int setter = 0; setter < 3; ++setter) {
-      Svf svf = MakeFilter(1000.0f, 0.5f);
-      svf.SetDrive(0.5f);
-      if (setter == 0) svf.SetFreq(value);
-      if (setter == 1) svf.SetRes(value);
-      if (setter == 2) svf.SetDrive(value);
-      bool bounded = true;
-      for (int n = 0; n < 9600 && bounded; ++n) {
-        // A loud input: the drive's cubic must not run away with it.
-        svf.Process(8.0f * SquareAt(n, 24));
-        bounded = AllOutputsBounded(svf, 8.0f * kResonantBound);
-      }
-      EXPECT_TRUE(bounded) << "setter " << setter << " value " << value;
+TEST(Svf, AnySetterInputKeepsTheOutputsFiniteAndBounded)
+{
+    const std::vector<float> hostile = {kNan,
+                                        kInf,
+                                        -kInf,
+                                        -1e30f,
+                                        1e30f,
+                                        -5.0f,
+                                        0.0f,
+                                        1e-42f,
+                                        0.5f,
+                                        1.0f,
+                                        60.0f * std::pow(2.0f, 33.0f),
+                                        23999.9f,
+                                        24000.0f,
+                                        47999.0f};
+    for(float value : hostile)
+    {
+        for(int setter = 0; setter < 3; ++setter)
+        {
+            Svf svf = MakeFilter(1000.0f, 0.5f);
+            svf.SetDrive(0.5f);
+            if(setter == 0)
+                svf.SetFreq(value);
+            if(setter == 1)
+                svf.SetRes(value);
+            if(setter == 2)
+                svf.SetDrive(value);
+            bool bounded = true;
+            for(int n = 0; n < 9600 && bounded; ++n)
+            {
+                // A loud input: the drive's cubic must not run away with it.
+                svf.Process(8.0f * SquareAt(n, 24));
+                bounded = AllOutputsBounded(svf, 8.0f * kResonantBound);
+            }
+            EXPECT_TRUE(bounded) << "setter " << setter << " value " << value;
+        }
     }
-  }
 }
 
 }  // namespace

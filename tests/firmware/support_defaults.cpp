@@ -23,7 +23,7 @@ struct DefaultRow
     size_t      offset;
     Type        type;
     double      value;
-    size_t      count; // elements of an array, all with the same default
+    size_t      count;  // elements of an array, all with the same default
 };
 
 // The Default column of the record. The five fields nothing writes at start
@@ -167,7 +167,7 @@ void Put(std::vector<uint8_t>& image, size_t offset, Type type, double value)
         }
     }
 }
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> DefaultSettingsImage()
 {
@@ -208,4 +208,4 @@ std::vector<uint8_t> SettingsBytes()
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&fxSettings);
     return std::vector<uint8_t>(bytes, bytes + sizeof(HuxFXSettings));
 }
-} // namespace engine_test
+}  // namespace engine_test

@@ -23,4 +23,4 @@ long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 
 // The live record's bytes.
 std::vector<uint8_t> SettingsBytes();
-} // namespace engine_test
+}  // namespace engine_test

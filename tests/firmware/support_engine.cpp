@@ -32,8 +32,7 @@ std::vector<float> Frames(size_t frames, const FrameSource& source)
     return in;
 }
 
-std::vector<float> Render(const std::vector<float>& in,
-                          const std::function<void(size_t)>& between_blocks)
+std::vector<float> Render(const std::vector<float>& in, const std::function<void(size_t)>& between_blocks)
 {
     const size_t       frames = in.size() / 2;
     std::vector<float> out(in.size());
@@ -92,4 +91,4 @@ std::vector<float> Channel(const std::vector<float>& interleaved, int channel)
         samples[n] = interleaved[2 * n + channel];
     return samples;
 }
-} // namespace engine_test
+}  // namespace engine_test

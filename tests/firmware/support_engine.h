@@ -31,7 +31,7 @@ std::vector<float> Frames(size_t frames, const FrameSource& source);
 // Runs interleaved input through AudioCallback in blocks of 48 frames, as the audio
 // driver calls it, and returns the interleaved output. `between_blocks` runs before
 // each block with the number of its first frame (what the control loop changes).
-std::vector<float> Render(const std::vector<float>& in,
+std::vector<float> Render(const std::vector<float>&          in,
                           const std::function<void(size_t)>& between_blocks = nullptr);
 
 // Frames of silence, of a constant, of an impulse at frame 0.
@@ -42,4 +42,4 @@ FrameSource Impulse(float left, float right);
 FrameSource Noise();
 
 std::vector<float> Channel(const std::vector<float>& interleaved, int channel);
-} // namespace engine_test
+}  // namespace engine_test

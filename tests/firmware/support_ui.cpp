@@ -106,4 +106,4 @@ int FrontPanel::CursorCol()
 {
     return host::Display::Get().CursorCol();
 }
-} // namespace ui_test
+}  // namespace ui_test

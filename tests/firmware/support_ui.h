@@ -24,27 +24,27 @@ constexpr uint8_t kRight  = 4;
 constexpr uint8_t kSelect = 5;
 
 // Page numbers.
-constexpr uint8_t kMainPage       = 1;
-constexpr uint8_t kLevelsPage     = 5;
-constexpr uint8_t kFilterPage     = 10;
-constexpr uint8_t kOverdrivePage  = 11;
-constexpr uint8_t kDecimatorPage  = 12;
-constexpr uint8_t kAdsrPage       = 13;
-constexpr uint8_t kDelayPage      = 14;
-constexpr uint8_t kReverbPage     = 15;
-constexpr uint8_t kChorusPage     = 16;
-constexpr uint8_t kOscPage        = 18;
-constexpr uint8_t kPanPage        = 19;
-constexpr uint8_t kSystemPage     = 20;
-constexpr uint8_t kMonitorPage    = 21;
-constexpr uint8_t kLfoPage        = 30;
-constexpr uint8_t kCvPage         = 31;
-constexpr uint8_t kOutputsPage    = 32;
-constexpr uint8_t kSmPage         = 33;
-constexpr uint8_t kSmSeqPage      = 34;
-constexpr uint8_t kSmGateLenPage  = 35;
-constexpr uint8_t kEgPage         = 36;
-constexpr uint8_t kSlicerPage     = 37;
+constexpr uint8_t kMainPage      = 1;
+constexpr uint8_t kLevelsPage    = 5;
+constexpr uint8_t kFilterPage    = 10;
+constexpr uint8_t kOverdrivePage = 11;
+constexpr uint8_t kDecimatorPage = 12;
+constexpr uint8_t kAdsrPage      = 13;
+constexpr uint8_t kDelayPage     = 14;
+constexpr uint8_t kReverbPage    = 15;
+constexpr uint8_t kChorusPage    = 16;
+constexpr uint8_t kOscPage       = 18;
+constexpr uint8_t kPanPage       = 19;
+constexpr uint8_t kSystemPage    = 20;
+constexpr uint8_t kMonitorPage   = 21;
+constexpr uint8_t kLfoPage       = 30;
+constexpr uint8_t kCvPage        = 31;
+constexpr uint8_t kOutputsPage   = 32;
+constexpr uint8_t kSmPage        = 33;
+constexpr uint8_t kSmSeqPage     = 34;
+constexpr uint8_t kSmGateLenPage = 35;
+constexpr uint8_t kEgPage        = 36;
+constexpr uint8_t kSlicerPage    = 37;
 
 constexpr float kSampleRate = 48000.0f;
 
@@ -146,4 +146,4 @@ struct CaseName
         return info.param.name;
     }
 };
-} // namespace ui_test
+}  // namespace ui_test

@@ -197,12 +197,12 @@ TEST(FirmwareRun, APassWritesTheCVOutputsFromTheNoteAndTheInputsItHasJustRead)
 // A saved record unlike the defaults, pads and all.
 std::vector<uint8_t> SavedRecord()
 {
-    std::vector<uint8_t> image = DefaultSettingsImage();
-    image[2]                   = 0x42;
+    std::vector<uint8_t> image                = DefaultSettingsImage();
+    image[2]                                  = 0x42;
     image[offsetof(HuxFXSettings, oscOn)]     = 1;
     image[offsetof(HuxFXSettings, slicerOn)]  = 0;
     image[offsetof(HuxFXSettings, outCV0Mod)] = 10;
-    const float cutoff = 250.0f;
+    const float cutoff                        = 250.0f;
     memcpy(&image[offsetof(HuxFXSettings, filterFreq)], &cutoff, sizeof(cutoff));
     return image;
 }
@@ -235,9 +235,9 @@ TEST(FirmwareRun, EditingTheFilterOnThePanelDarkensTheSound)
     // times to the filter cell, Up switches the filter on, Select opens its page,
     // Right selects the cutoff, and a held Down lowers it.
     double t = 410;
-    for(PanelButton b : {PanelButton::Right, PanelButton::Down, PanelButton::Right,
-                         PanelButton::Right, PanelButton::Right, PanelButton::Right,
-                         PanelButton::Up, PanelButton::Select, PanelButton::Right})
+    for(PanelButton b :
+        {PanelButton::Right, PanelButton::Down, PanelButton::Right, PanelButton::Right, PanelButton::Right,
+         PanelButton::Right, PanelButton::Up, PanelButton::Select, PanelButton::Right})
     {
         Tap(b, t);
         t += 100;
@@ -263,8 +263,8 @@ TEST(FirmwareRun, MidiNotesReachCVOutput0AtOneVoltPerOctave)
         uint8_t  note;
         uint16_t code;
     };
-    const std::vector<NoteCode> table = {{0, 0},       {12, 1239}, {24, 2480},  {36, 3720},
-                                         {39, 4030},   {40, 4134}, {127, 13127}};
+    const std::vector<NoteCode> table = {{0, 0},     {12, 1239}, {24, 2480},  {36, 3720},
+                                         {39, 4030}, {40, 4134}, {127, 13127}};
     At(kFirstPassMs + 10, [] { fxSettings.outCV0Mod = 10; });
     for(size_t k = 0; k < table.size(); k++)
         World::Get().SendMidi(Ms(210 + 100 * k), {0x90, table[k].note, 100});
@@ -288,7 +288,11 @@ TEST(FirmwareRun, ModulationValuesReachCVOutput1AsTwelveBitCodes)
         uint16_t code;
     };
     const std::vector<ValueCode> table = {
-        {0.0f, 0}, {0.5f, 2047}, {1.0f, 4095}, {1.5f, 6143}, {-0.2f, 0},
+        {0.0f, 0},
+        {0.5f, 2047},
+        {1.0f, 4095},
+        {1.5f, 6143},
+        {-0.2f, 0},
         {16.0f, 65535},
         // 65536: the low 16 bits of the code go to the DAC.
         {16.000244140625f, 0},
@@ -381,4 +385,4 @@ TEST(FirmwareRun, AGateOutputFollowsItsSourceAboveItsLevel)
     EXPECT_TRUE(host::Gpio::Get().OutputHistory(DSY_GPIOA, 0).empty())
         << "gate output 1 has source 0 and is never driven";
 }
-} // namespace
+}  // namespace

@@ -55,21 +55,22 @@ const MidiCase kMidiCases[] = {
     {"SeveralEventsLeaveTheLastOnesValues", {On(40, 10), On(41, 20), On(42, 30)}, 42, 30},
     {"ControllersAreIgnored",
      {On(50, 90), Event(daisy::ControlChange, 0, 1, 127), Event(daisy::ControlChange, 0, 123, 0)},
-     50, 90},
+     50,
+     90},
     {"PitchBendIsIgnored", {On(50, 90), Event(daisy::PitchBend, 0, 0, 127)}, 50, 90},
     {"ClockAndOtherSystemMessagesAreIgnored",
      {On(50, 90), Event(daisy::SystemRealTime, 0, 0, 0), Event(daisy::SystemCommon, 0, 5, 0)},
-     50, 90},
+     50,
+     90},
     {"PressureAndProgramChangeAreIgnored",
-     {On(50, 90), Event(daisy::ChannelPressure, 0, 3, 0),
-      Event(daisy::PolyphonicKeyPressure, 0, 50, 0), Event(daisy::ProgramChange, 0, 9, 0),
-      Event(daisy::ChannelMode, 0, 121, 0)},
-     50, 90},
+     {On(50, 90), Event(daisy::ChannelPressure, 0, 3, 0), Event(daisy::PolyphonicKeyPressure, 0, 50, 0),
+      Event(daisy::ProgramChange, 0, 9, 0), Event(daisy::ChannelMode, 0, 121, 0)},
+     50,
+     90},
 };
 
 class MidiRules : public ::testing::TestWithParam<MidiCase>
-{
-};
+{};
 
 TEST_P(MidiRules, LeaveTheMidiSourcesAsStated)
 {
@@ -90,8 +91,15 @@ TEST(NoteConversions, MtocvGivesOneVoltPerOctaveCodesUnclipped)
     {
         uint8_t  note;
         uint16_t code;
-    } table[] = {{0, 0},       {1, 102},    {12, 1239},  {24, 2480}, {36, 3720},
-                 {39, 4030},   {40, 4134},  {127, 13127}, {255, 26358},
+    } table[] = {{0, 0},
+                 {1, 102},
+                 {12, 1239},
+                 {24, 2480},
+                 {36, 3720},
+                 {39, 4030},
+                 {40, 4134},
+                 {127, 13127},
+                 {255, 26358},
                  // 70 x 0.0833 x 1000 rounds to 5831 mV in single precision; in double
                  // precision it lies just below and would truncate to 5830 (code 7234).
                  {70, 7235}};
@@ -109,12 +117,12 @@ TEST(NoteConversions, MtovalGivesTheNotesVoltageAsAShareOf3v3)
         uint8_t note;
         float   value;
     } table[] = {{0, 0.0f},
-                 {12, 0x1.362dcep-2f},  // 0.3029091
-                 {29, 0x1.76ccacp-1f},  // 0.7320303
-                 {36, 0x1.d144b4p-1f},  // 0.9087273
-                 {39, 0x1.f80a7p-1f},   // 0.9844546
-                 {40, 0x1.027b8p+0f},   // 1.0096970
-                 {127, 0x1.9a5744p+1f}}; // 3.2057881
+                 {12, 0x1.362dcep-2f},    // 0.3029091
+                 {29, 0x1.76ccacp-1f},    // 0.7320303
+                 {36, 0x1.d144b4p-1f},    // 0.9087273
+                 {39, 0x1.f80a7p-1f},     // 0.9844546
+                 {40, 0x1.027b8p+0f},     // 1.0096970
+                 {127, 0x1.9a5744p+1f}};  // 3.2057881
     for(const auto& row : table)
         EXPECT_EQ(mtoval(row.note), row.value) << "note " << (int)row.note;
 }
@@ -127,16 +135,16 @@ TEST(NoteConversions, MapRescalesWithTruncatingIntegerArithmetic)
     } table[] = {
         {1650, 0, 3300, 0, 4095, 2047},
         {3300, 0, 3300, 0, 4095, 4095},
-        {6600, 0, 3300, 0, 4095, 8190},    // beyond the input range, not clipped
-        {10, 0, 100, 100, 0, 90},          // a falling output range
-        {5, 10, 20, 10, 13, 9},            // -15 / 10 truncates toward zero, to -1
-        {65535, 0, 1, 0, 2, 65534},        // 131070 cut to 16 bits
-        {65535, 0, 65535, 0, 65535, 65535}, // a product beyond 32 bits
-        {7, 5, 5, 300, 900, 300},          // an empty input range maps to out_min
+        {6600, 0, 3300, 0, 4095, 8190},      // beyond the input range, not clipped
+        {10, 0, 100, 100, 0, 90},            // a falling output range
+        {5, 10, 20, 10, 13, 9},              // -15 / 10 truncates toward zero, to -1
+        {65535, 0, 1, 0, 2, 65534},          // 131070 cut to 16 bits
+        {65535, 0, 65535, 0, 65535, 65535},  // a product beyond 32 bits
+        {7, 5, 5, 300, 900, 300},            // an empty input range maps to out_min
     };
     for(const auto& r : table)
         EXPECT_EQ(map(r.x, r.in_min, r.in_max, r.out_min, r.out_max), r.result)
-            << "map(" << r.x << ", " << r.in_min << ", " << r.in_max << ", " << r.out_min << ", "
-            << r.out_max << ")";
+            << "map(" << r.x << ", " << r.in_min << ", " << r.in_max << ", " << r.out_min << ", " << r.out_max
+            << ")";
 }
-} // namespace
+}  // namespace

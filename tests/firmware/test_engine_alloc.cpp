@@ -15,8 +15,8 @@
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator hooks (declared here: not every toolchain ships
 // the sanitizer headers).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #else
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
@@ -45,7 +45,7 @@ long AllocationsDuring(Action action)
     counting = false;
     return allocations.load();
 }
-} // namespace
+}  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 namespace
@@ -54,9 +54,9 @@ void OnMalloc(const volatile void*, size_t)
 {
     Count();
 }
-void OnFree(const volatile void*) {}
+void                       OnFree(const volatile void*) {}
 [[maybe_unused]] const int hooks_installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-} // namespace
+}  // namespace
 #else
 extern "C" void* malloc(size_t size)
 {
@@ -123,16 +123,16 @@ void EverythingOnAndModulated()
     HuxFXSettings& s = fxSettings;
     s.oscOn = s.adsrOn = s.filterOn = s.decimatorOn = s.overdriveOn = s.panOn = true;
     s.delayOn = s.chorusOn = s.reverbOn = s.slicerOn = true;
-    s.oscFreqMod = 1;
+    s.oscFreqMod                                     = 1;
     s.oscAmpMod = s.oscDetune2Mod = s.oscAmp2Mod = 2;
-    s.oscDetune2 = 3.0f;
-    s.adsrSustainMod = 3;
-    s.adsrGateMod = 12;
+    s.oscDetune2                                 = 3.0f;
+    s.adsrSustainMod                             = 3;
+    s.adsrGateMod                                = 12;
     s.filterFreqMod = s.filterResMod = 1;
     s.decimatorBitcrushFactorMod = s.overdriveGainMod = s.overdriveDriveMod = 2;
-    s.panPanMod = 3;
+    s.panPanMod                                                             = 3;
     s.delayDelayMod = s.delayFeedbackMod = 19;
-    s.slicerTrigMode = true;
+    s.slicerTrigMode                     = true;
     FXSlicerSet();
     s.slicerRSMMod = 15;
     s.slicerPRMMod = 16;
@@ -170,4 +170,4 @@ TEST(AudioCallbackHeap, NothingIsAllocatedWithEveryStageOnAndModulated)
               }),
               0);
 }
-} // namespace
+}  // namespace

@@ -23,21 +23,21 @@ struct Rendered
     std::vector<float> in;
     std::vector<float> out;
 
-    float InL(size_t n) const { return in[2 * n]; }
-    float InR(size_t n) const { return in[2 * n + 1]; }
-    float OutL(size_t n) const { return out[2 * n]; }
-    float OutR(size_t n) const { return out[2 * n + 1]; }
+    float  InL(size_t n) const { return in[2 * n]; }
+    float  InR(size_t n) const { return in[2 * n + 1]; }
+    float  OutL(size_t n) const { return out[2 * n]; }
+    float  OutR(size_t n) const { return out[2 * n + 1]; }
     size_t Frames() const { return in.size() / 2; }
 };
 
 struct Scenario
 {
-    const char*                       name;
-    std::function<void()>             configure; // after PowerUpWithAllStagesOff
-    FrameSource                       input;
-    size_t                            frames;
-    std::function<void(const Rendered&)>   check;
-    std::function<void(size_t)>       between_blocks = nullptr;
+    const char*                          name;
+    std::function<void()>                configure;  // after PowerUpWithAllStagesOff
+    FrameSource                          input;
+    size_t                               frames;
+    std::function<void(const Rendered&)> check;
+    std::function<void(size_t)>          between_blocks = nullptr;
 };
 
 // Named in test output by its name alone.
@@ -320,8 +320,7 @@ const Scenario kScenarios[] = {
              ASSERT_EQ(run.OutR(n), referenceR.Process(run.InR(n))) << "frame " << n;
          }
      }},
-    {"SlicerFeedsBothChannelsFromTheLeftChannel",
-     [] { fxSettings.slicerOn = true; }, Noise(), 4 * kOneSecond,
+    {"SlicerFeedsBothChannelsFromTheLeftChannel", [] { fxSettings.slicerOn = true; }, Noise(), 4 * kOneSecond,
      [](const Rendered& run) {
          for(size_t n = 0; n < run.Frames(); n++)
              ASSERT_EQ(run.OutR(n), run.OutL(n)) << "frame " << n;
@@ -629,7 +628,7 @@ const Scenario kScenarios[] = {
          for(size_t n = 0; n < run.Frames(); n++)
          {
              const float left  = n == 0 ? 1.0f : n == 12000 ? 0.5f : n == 24000 ? 0.25f : 0.0f;
-             const float right = n == 0        ? 1.0f
+             const float right = n == 0       ? 1.0f
                                  : n == 6000  ? 0.25f
                                  : n == 12000 ? 0.0625f
                                  : n == 18000 ? 0.015625f
@@ -720,10 +719,8 @@ const Scenario kScenarios[] = {
          for(size_t n = 0; n < run.Frames(); n++)
          {
              reference.Process((run.InL(n) + run.InR(n)) * 0.5f);
-             ASSERT_FLOAT_EQ(run.OutL(n), 0.25f * run.InL(n) + 0.75f * reference.GetLeft())
-                 << "frame " << n;
-             ASSERT_FLOAT_EQ(run.OutR(n), 0.25f * run.InR(n) + 0.75f * reference.GetRight())
-                 << "frame " << n;
+             ASSERT_FLOAT_EQ(run.OutL(n), 0.25f * run.InL(n) + 0.75f * reference.GetLeft()) << "frame " << n;
+             ASSERT_FLOAT_EQ(run.OutR(n), 0.25f * run.InR(n) + 0.75f * reference.GetRight()) << "frame " << n;
              difference += fabsf(reference.GetLeft() - reference.GetRight());
          }
          EXPECT_GT(difference, 1.0f) << "the voices are placed apart";
@@ -816,8 +813,7 @@ const Scenario kScenarios[] = {
 };
 
 class AudioChain : public ::testing::TestWithParam<Scenario>
-{
-};
+{};
 
 TEST_P(AudioChain, BehavesAsTheScenarioStates)
 {
@@ -857,16 +853,15 @@ const GateCase kGateCases[] = {
 };
 
 class GateLevel : public ::testing::TestWithParam<GateCase>
-{
-};
+{};
 
 TEST_P(GateLevel, OpensTheAmplitudeEnvelopeOnlyAboveTheLevel)
 {
     PowerUpWithAllStagesOff();
-    fxSettings.adsrOn        = true;
-    fxSettings.adsrGateMod   = 4;
-    fxSettings.adsrGateLevel = 0.5f;
-    fxSettings.cvOffset[0]   = GetParam().value;
+    fxSettings.adsrOn            = true;
+    fxSettings.adsrGateMod       = 4;
+    fxSettings.adsrGateLevel     = 0.5f;
+    fxSettings.cvOffset[0]       = GetParam().value;
     const std::vector<float> out = Render(Frames(4800, Constant(1.0f, 1.0f)));
     if(GetParam().open)
         EXPECT_NEAR(out[2 * 4799], 1.0f, 1e-3f);
@@ -901,26 +896,26 @@ TEST(AudioChainOrder, StagesRunFromDecimatorThroughOverdriveFilterEnvelopePanDel
     HuxFXSettings& s = fxSettings;
     s.decimatorOn = s.overdriveOn = s.filterOn = s.adsrOn = true;
     s.panOn = s.delayOn = s.chorusOn = s.reverbOn = true;
-    s.overdriveGain = 1.5f;
-    s.overdriveDrive = 0.7f;
-    s.filterFreq = 3000.0f;
-    s.filterRes = 0.4f;
-    s.adsrSustain = 0.6f;
-    s.panPan = 0.3f;
-    s.delayDelayL = 0.01f;
-    s.delayDelayR = 0.02f;
+    s.overdriveGain                               = 1.5f;
+    s.overdriveDrive                              = 0.7f;
+    s.filterFreq                                  = 3000.0f;
+    s.filterRes                                   = 0.4f;
+    s.adsrSustain                                 = 0.6f;
+    s.panPan                                      = 0.3f;
+    s.delayDelayL                                 = 0.01f;
+    s.delayDelayR                                 = 0.02f;
     FXOverdriveSet();
     FXFilterSet();
     FXAdsrSet();
     FXDelaySet();
 
-    daisysp::Decimator decimatorL, decimatorR;
-    daisysp::Overdrive overdrive;
-    daisysp::Svf       filterL, filterR;
-    daisysp::Adsr      adsr;
+    daisysp::Decimator                      decimatorL, decimatorR;
+    daisysp::Overdrive                      overdrive;
+    daisysp::Svf                            filterL, filterR;
+    daisysp::Adsr                           adsr;
     static daisysp::DelayLine<float, 96000> delayL, delayR;
-    daisysp::Chorus   chorus;
-    daisysp::ReverbSc reverb;
+    daisysp::Chorus                         chorus;
+    daisysp::ReverbSc                       reverb;
     for(daisysp::Decimator* d : {&decimatorL, &decimatorR})
     {
         d->Init();
@@ -985,9 +980,9 @@ TEST(AudioChainOrder, StagesRunFromDecimatorThroughOverdriveFilterEnvelopePanDel
 TEST(AudioCallbackBlock, OfSizeZeroTouchesNeitherOutputNorSources)
 {
     PowerUpEngine();
-    fxSettings.oscOn = true;
-    const float in[2] = {0.5f, 0.5f};
-    float       out[2] = {123.0f, 456.0f};
+    fxSettings.oscOn           = true;
+    const float         in[2]  = {0.5f, 0.5f};
+    float               out[2] = {123.0f, 456.0f};
     const HuxModSources before = modSources;
     AudioCallback(in, out, 0);
     EXPECT_EQ(out[0], 123.0f);
@@ -1032,8 +1027,8 @@ struct SourceOrderCase
 {
     const char* name;
     void (*configure)();
-    int  generator;          // the envelope generator gated by the source
-    bool opens_in_frame_one; // false: it sees the previous frame's value
+    int  generator;           // the envelope generator gated by the source
+    bool opens_in_frame_one;  // false: it sees the previous frame's value
 };
 
 // Named in test output by its name alone.
@@ -1088,8 +1083,7 @@ const SourceOrderCase kSourceOrderCases[] = {
 };
 
 class SourceOrder : public ::testing::TestWithParam<SourceOrderCase>
-{
-};
+{};
 
 TEST_P(SourceOrder, DecidesWhichFrameAGateSourceReachesAnEnvelopeGenerator)
 {
@@ -1237,4 +1231,4 @@ TEST(AudioChainOrder, OscillatorsRunBeforeTheSlicerAndTheSlicerBeforeTheDecimato
         ASSERT_EQ(out[2 * n + 1], decimatorR.Process(sliced)) << "frame " << n;
     }
 }
-} // namespace
+}  // namespace

@@ -73,8 +73,7 @@ void PrintTo(const SourceCase& c, std::ostream* os)
 }
 
 class ModFactorRow : public ::testing::TestWithParam<SourceCase>
-{
-};
+{};
 
 TEST_P(ModFactorRow, ReadsItsOwnSourceWithItsOwnSettings)
 {
@@ -84,28 +83,18 @@ TEST_P(ModFactorRow, ReadsItsOwnSourceWithItsOwnSettings)
 
 INSTANTIATE_TEST_SUITE_P(
     AllRows, ModFactorRow,
-    ::testing::Values(SourceCase{"None", 0, 1.0f},
-                      SourceCase{"Lfo0PlusOffset0", 1, 1.5f},
-                      SourceCase{"Lfo1PlusOffset1", 2, 0.75f},
-                      SourceCase{"Lfo2PlusOffset2", 3, 0.375f},
+    ::testing::Values(SourceCase{"None", 0, 1.0f}, SourceCase{"Lfo0PlusOffset0", 1, 1.5f},
+                      SourceCase{"Lfo1PlusOffset1", 2, 0.75f}, SourceCase{"Lfo2PlusOffset2", 3, 0.375f},
                       SourceCase{"Control0HalfTimesTwoMinusQuarter", 4, 0.75f},
-                      SourceCase{"Control1", 5, 0.875f},
-                      SourceCase{"Control2", 6, 1.5f},
-                      SourceCase{"Control3NegativeScale", 7, -0.75f},
-                      SourceCase{"Control4", 8, 0.5625f},
+                      SourceCase{"Control1", 5, 0.875f}, SourceCase{"Control2", 6, 1.5f},
+                      SourceCase{"Control3NegativeScale", 7, -0.75f}, SourceCase{"Control4", 8, 0.5625f},
                       SourceCase{"Control5RoundedOnceAsFusedMultiplyAdd", 9, kFusedResult},
-                      SourceCase{"MidiPitch127", 10, 1.0f},
-                      SourceCase{"MidiVelocity0", 11, 0.0f},
-                      SourceCase{"StepValue0", 12, 0.1f},
-                      SourceCase{"StepValue1", 13, 0.2f},
-                      SourceCase{"StepValue2", 14, 0.3f},
-                      SourceCase{"StepGate0", 15, 1.0f},
-                      SourceCase{"StepGate1", 16, 0.0f},
-                      SourceCase{"StepGate2", 17, 0.5f},
-                      SourceCase{"AudioIn", 18, -0.4f},
-                      SourceCase{"Envelope0", 19, 0.6f},
-                      SourceCase{"Envelope1", 20, 0.9f},
-                      SourceCase{"FirstUnusedNumber", 21, 1.0f},
+                      SourceCase{"MidiPitch127", 10, 1.0f}, SourceCase{"MidiVelocity0", 11, 0.0f},
+                      SourceCase{"StepValue0", 12, 0.1f}, SourceCase{"StepValue1", 13, 0.2f},
+                      SourceCase{"StepValue2", 14, 0.3f}, SourceCase{"StepGate0", 15, 1.0f},
+                      SourceCase{"StepGate1", 16, 0.0f}, SourceCase{"StepGate2", 17, 0.5f},
+                      SourceCase{"AudioIn", 18, -0.4f}, SourceCase{"Envelope0", 19, 0.6f},
+                      SourceCase{"Envelope1", 20, 0.9f}, SourceCase{"FirstUnusedNumber", 21, 1.0f},
                       SourceCase{"LastUnusedNumber", 255, 1.0f}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
@@ -132,8 +121,7 @@ void PrintTo(const MidiCase& c, std::ostream* os)
 }
 
 class ModFactorMidi : public ::testing::TestWithParam<MidiCase>
-{
-};
+{};
 
 TEST_P(ModFactorMidi, ReadsTheByteOver127)
 {
@@ -145,11 +133,9 @@ TEST_P(ModFactorMidi, ReadsTheByteOver127)
 
 INSTANTIATE_TEST_SUITE_P(
     PitchAndVelocity, ModFactorMidi,
-    ::testing::Values(MidiCase{"Pitch127", 127, 0, 10, 1.0f},
-                      MidiCase{"Pitch0", 0, 127, 10, 0.0f},
+    ::testing::Values(MidiCase{"Pitch127", 127, 0, 10, 1.0f}, MidiCase{"Pitch0", 0, 127, 10, 0.0f},
                       MidiCase{"Pitch64", 64, 127, 10, 64.0f / 127.0f},
-                      MidiCase{"Velocity127", 0, 127, 11, 1.0f},
-                      MidiCase{"Velocity0", 127, 0, 11, 0.0f},
+                      MidiCase{"Velocity127", 0, 127, 11, 1.0f}, MidiCase{"Velocity0", 127, 0, 11, 0.0f},
                       MidiCase{"Velocity100", 127, 100, 11, 100.0f / 127.0f}),
     [](const ::testing::TestParamInfo<MidiCase>& info) { return std::string(info.param.name); });
 
@@ -174,4 +160,4 @@ TEST(ModFactorSettings, TakeEffectAtTheNextReadWithoutASetter)
     EXPECT_EQ(ModFactor(2), 0.0f);
     EXPECT_EQ(ModFactor(4), 0.25f);
 }
-} // namespace
+}  // namespace

@@ -57,7 +57,7 @@ void PutFloat(std::vector<uint8_t>& image, size_t offset, float value)
 
 TEST_F(Persistence, LoadFromNeverWrittenFlashChangesNoSetting)
 {
-    fxSettings.filterFreq = 321.0f;
+    fxSettings.filterFreq             = 321.0f;
     const std::vector<uint8_t> before = SettingsBytes();
     UtilFlashLoad();
     ExpectSettings(before);
@@ -69,7 +69,7 @@ TEST_F(Persistence, SaveChangeAndLoadRestoresEveryByteIncludingPads)
     std::vector<uint8_t> image = DefaultSettingsImage();
     image[2]                   = 0x5a;
     image[83]                  = 0x77;
-    image[691 - 2]             = 0x11; // in outGate1Level
+    image[691 - 2]             = 0x11;  // in outGate1Level
     image[575]                 = 0xc3;
     PutFloat(image, offsetof(HuxFXSettings, reverbLPFFreq), 4321.0f);
     Store(image);
@@ -107,8 +107,7 @@ const VersionCase kVersionCases[] = {
 };
 
 class StoredVersion : public Persistence, public ::testing::WithParamInterface<VersionCase>
-{
-};
+{};
 
 TEST_P(StoredVersion, DecidesWhetherTheRecordIsLoaded)
 {
@@ -148,7 +147,7 @@ std::vector<float> ReferenceAttack(float attack)
 // free-running mode the triggers do nothing.
 bool SlicerLoopsTheTriggeredSlice()
 {
-    const FrameSource noise = Noise();
+    const FrameSource  noise = Noise();
     std::vector<float> slice;
     fxSlicer.Trig(true);
     for(size_t n = 0; n < 100; n++)
@@ -215,7 +214,7 @@ TEST_F(Persistence, SaveCutOffAfterTheEraseLeavesTheSlotErasedAndALaterLoadChang
     UtilFlashSave();
     EXPECT_EQ(StoredRecord(), std::vector<uint8_t>(kRecordSize, 0xff));
 
-    fxSettings.filterFreq = 333.0f;
+    fxSettings.filterFreq             = 333.0f;
     const std::vector<uint8_t> before = SettingsBytes();
     UtilFlashLoad();
     ExpectSettings(before);
@@ -248,7 +247,7 @@ struct ReapplyCase
     const char* name;
     void (*write_saved)();
     void (*write_edited)();
-    void (*restart)(); // the group's modules as Init and their setters leave them
+    void (*restart)();  // the group's modules as Init and their setters leave them
     std::vector<float> (*probe)();
 };
 
@@ -278,8 +277,8 @@ std::vector<float> NoiseThroughFilters()
         noise(n, l, r);
         fxFilterL.Process(l);
         fxFilterR.Process(r);
-        out.insert(out.end(), {fxFilterL.Low(), fxFilterL.High(), fxFilterL.Band(),
-                               fxFilterR.Low(), fxFilterR.High(), fxFilterR.Band()});
+        out.insert(out.end(), {fxFilterL.Low(), fxFilterL.High(), fxFilterL.Band(), fxFilterR.Low(),
+                               fxFilterR.High(), fxFilterR.Band()});
     }
     return out;
 }
@@ -296,12 +295,22 @@ std::vector<float> Collect(int count, Step step)
 const ReapplyCase kReapplyCases[] = {
     {"Oscillators",
      [] {
-         s.oscWaveform = 2; s.oscAmp = 0.3f; s.oscFreq = 500.0f; s.oscDetune = 25.0f;
-         s.oscWaveform2 = 4; s.oscAmp2 = 0.7f; s.oscDetune2 = 100.0f;
+         s.oscWaveform  = 2;
+         s.oscAmp       = 0.3f;
+         s.oscFreq      = 500.0f;
+         s.oscDetune    = 25.0f;
+         s.oscWaveform2 = 4;
+         s.oscAmp2      = 0.7f;
+         s.oscDetune2   = 100.0f;
      },
      [] {
-         s.oscWaveform = 1; s.oscAmp = 0.5f; s.oscFreq = 300.0f; s.oscDetune = 0.0f;
-         s.oscWaveform2 = 3; s.oscAmp2 = 0.2f; s.oscDetune2 = 50.0f;
+         s.oscWaveform  = 1;
+         s.oscAmp       = 0.5f;
+         s.oscFreq      = 300.0f;
+         s.oscDetune    = 0.0f;
+         s.oscWaveform2 = 3;
+         s.oscAmp2      = 0.2f;
+         s.oscDetune2   = 50.0f;
      },
      [] {
          fxOsc.Init(sysSampleRate);
@@ -314,16 +323,32 @@ const ReapplyCase kReapplyCases[] = {
          });
      }},
     {"AmplitudeEnvelope",
-     [] { s.adsrAttack = 0.02f; s.adsrDecay = 0.03f; s.adsrSustain = 0.6f; s.adsrRelease = 0.04f; },
-     [] { s.adsrAttack = 0.05f; s.adsrDecay = 0.01f; s.adsrSustain = 0.3f; s.adsrRelease = 0.2f; },
+     [] {
+         s.adsrAttack  = 0.02f;
+         s.adsrDecay   = 0.03f;
+         s.adsrSustain = 0.6f;
+         s.adsrRelease = 0.04f;
+     },
+     [] {
+         s.adsrAttack  = 0.05f;
+         s.adsrDecay   = 0.01f;
+         s.adsrSustain = 0.3f;
+         s.adsrRelease = 0.2f;
+     },
      [] {
          fxAdsr.Init(sysSampleRate, 1);
          FXAdsrSet();
      },
      [] { return GatedResponse(fxAdsr); }},
     {"Filters",
-     [] { s.filterFreq = 2500.0f; s.filterRes = 0.7f; },
-     [] { s.filterFreq = 400.0f; s.filterRes = 0.1f; },
+     [] {
+         s.filterFreq = 2500.0f;
+         s.filterRes  = 0.7f;
+     },
+     [] {
+         s.filterFreq = 400.0f;
+         s.filterRes  = 0.1f;
+     },
      [] {
          for(daisysp::Svf* f : {&fxFilterL, &fxFilterR})
          {
@@ -334,8 +359,14 @@ const ReapplyCase kReapplyCases[] = {
      },
      NoiseThroughFilters},
     {"Decimators",
-     [] { s.decimatorDownsampleFactor = 0.3f; s.decimatorBitcrushFactor = 0.6f; },
-     [] { s.decimatorDownsampleFactor = 0.8f; s.decimatorBitcrushFactor = 0.2f; },
+     [] {
+         s.decimatorDownsampleFactor = 0.3f;
+         s.decimatorBitcrushFactor   = 0.6f;
+     },
+     [] {
+         s.decimatorDownsampleFactor = 0.8f;
+         s.decimatorBitcrushFactor   = 0.2f;
+     },
      [] {
          fxDecimatorL.Init();
          fxDecimatorR.Init();
@@ -347,9 +378,7 @@ const ReapplyCase kReapplyCases[] = {
              out.insert(out.end(), {fxDecimatorL.Process(in), fxDecimatorR.Process(-in)});
          });
      }},
-    {"Overdrive",
-     [] { s.overdriveDrive = 0.85f; },
-     [] { s.overdriveDrive = 0.2f; },
+    {"Overdrive", [] { s.overdriveDrive = 0.85f; }, [] { s.overdriveDrive = 0.2f; },
      [] {
          fxOverdrive.Init();
          FXOverdriveSet();
@@ -361,12 +390,18 @@ const ReapplyCase kReapplyCases[] = {
      }},
     {"Chorus",
      [] {
-         s.chorusDelay = 0.2f; s.chorusFeedback = 0.35f; s.chorusLfoDepth = 0.6f;
-         s.chorusLfoFreq = 1.7f; s.chorusPan = 0.15f;
+         s.chorusDelay    = 0.2f;
+         s.chorusFeedback = 0.35f;
+         s.chorusLfoDepth = 0.6f;
+         s.chorusLfoFreq  = 1.7f;
+         s.chorusPan      = 0.15f;
      },
      [] {
-         s.chorusDelay = 0.7f; s.chorusFeedback = 0.1f; s.chorusLfoDepth = 0.3f;
-         s.chorusLfoFreq = 0.4f; s.chorusPan = 0.9f;
+         s.chorusDelay    = 0.7f;
+         s.chorusFeedback = 0.1f;
+         s.chorusLfoDepth = 0.3f;
+         s.chorusLfoFreq  = 0.4f;
+         s.chorusPan      = 0.9f;
      },
      [] {
          fxChorus.Init(sysSampleRate);
@@ -382,8 +417,14 @@ const ReapplyCase kReapplyCases[] = {
          });
      }},
     {"DelayLines",
-     [] { s.delayDelayL = 0.05f; s.delayDelayR = 0.07f; },
-     [] { s.delayDelayL = 0.02f; s.delayDelayR = 0.03f; },
+     [] {
+         s.delayDelayL = 0.05f;
+         s.delayDelayR = 0.07f;
+     },
+     [] {
+         s.delayDelayL = 0.02f;
+         s.delayDelayR = 0.03f;
+     },
      [] {
          fxDelayL.Init();
          fxDelayR.Init();
@@ -397,8 +438,14 @@ const ReapplyCase kReapplyCases[] = {
          });
      }},
     {"Reverb",
-     [] { s.reverbFeedback = 0.7f; s.reverbLPFFreq = 3000.0f; },
-     [] { s.reverbFeedback = 0.4f; s.reverbLPFFreq = 9000.0f; },
+     [] {
+         s.reverbFeedback = 0.7f;
+         s.reverbLPFFreq  = 3000.0f;
+     },
+     [] {
+         s.reverbFeedback = 0.4f;
+         s.reverbLPFFreq  = 9000.0f;
+     },
      [] {
          fxReverb.Init(sysSampleRate);
          FXReverbSet();
@@ -412,12 +459,14 @@ const ReapplyCase kReapplyCases[] = {
      }},
     {"Slicer",
      [] {
-         s.slicer_record_samples_max = 3000; s.slicer_playback_rep_max = 3;
-         s.slicerTrigMode = false;
+         s.slicer_record_samples_max = 3000;
+         s.slicer_playback_rep_max   = 3;
+         s.slicerTrigMode            = false;
      },
      [] {
-         s.slicer_record_samples_max = 500; s.slicer_playback_rep_max = 7;
-         s.slicerTrigMode = true;
+         s.slicer_record_samples_max = 500;
+         s.slicer_playback_rep_max   = 7;
+         s.slicerTrigMode            = true;
      },
      [] {
          // The first slice's length is drawn in Init: the same draw every time.
@@ -438,14 +487,19 @@ const ReapplyCase kReapplyCases[] = {
      [] {
          for(int i = 0; i < 3; i++)
          {
-             s.smType[i] = (uint8_t)(1 + i); s.smFreq[i] = 700.0f + 600.0f * i;
-             s.smAmp[i] = 0.6f; s.smOffset[i] = 0.25f;
+             s.smType[i]   = (uint8_t)(1 + i);
+             s.smFreq[i]   = 700.0f + 600.0f * i;
+             s.smAmp[i]    = 0.6f;
+             s.smOffset[i] = 0.25f;
          }
      },
      [] {
          for(int i = 0; i < 3; i++)
          {
-             s.smType[i] = 0; s.smFreq[i] = 300.0f; s.smAmp[i] = 0.9f; s.smOffset[i] = 0.1f;
+             s.smType[i]   = 0;
+             s.smFreq[i]   = 300.0f;
+             s.smAmp[i]    = 0.9f;
+             s.smOffset[i] = 0.1f;
          }
      },
      [] {
@@ -469,14 +523,17 @@ const ReapplyCase kReapplyCases[] = {
      [] {
          for(int i = 0; i < 3; i++)
          {
-             s.lfoWaveform[i] = (uint8_t)(2 + 2 * i); s.lfoFreq[i] = 30.0f + 20.0f * i;
-             s.lfoAmp[i] = 0.4f + 0.2f * i;
+             s.lfoWaveform[i] = (uint8_t)(2 + 2 * i);
+             s.lfoFreq[i]     = 30.0f + 20.0f * i;
+             s.lfoAmp[i]      = 0.4f + 0.2f * i;
          }
      },
      [] {
          for(int i = 0; i < 3; i++)
          {
-             s.lfoWaveform[i] = 0; s.lfoFreq[i] = 10.0f; s.lfoAmp[i] = 1.0f;
+             s.lfoWaveform[i] = 0;
+             s.lfoFreq[i]     = 10.0f;
+             s.lfoAmp[i]      = 1.0f;
          }
      },
      [] {
@@ -496,14 +553,19 @@ const ReapplyCase kReapplyCases[] = {
      [] {
          for(int i = 0; i < 2; i++)
          {
-             s.egAttack[i] = 0.02f + 0.01f * i; s.egDecay[i] = 0.04f + 0.01f * i;
-             s.egSustain[i] = 0.4f + 0.2f * i; s.egRelease[i] = 0.03f + 0.03f * i;
+             s.egAttack[i]  = 0.02f + 0.01f * i;
+             s.egDecay[i]   = 0.04f + 0.01f * i;
+             s.egSustain[i] = 0.4f + 0.2f * i;
+             s.egRelease[i] = 0.03f + 0.03f * i;
          }
      },
      [] {
          for(int i = 0; i < 2; i++)
          {
-             s.egAttack[i] = 0.01f; s.egDecay[i] = 0.01f; s.egSustain[i] = 1.0f; s.egRelease[i] = 0.1f;
+             s.egAttack[i]  = 0.01f;
+             s.egDecay[i]   = 0.01f;
+             s.egSustain[i] = 1.0f;
+             s.egRelease[i] = 0.1f;
          }
      },
      [] {
@@ -514,7 +576,7 @@ const ReapplyCase kReapplyCases[] = {
          }
      },
      [] {
-         std::vector<float> out = GatedResponse(egAdsr[0]);
+         std::vector<float>       out    = GatedResponse(egAdsr[0]);
          const std::vector<float> second = GatedResponse(egAdsr[1]);
          out.insert(out.end(), second.begin(), second.end());
          return out;
@@ -522,8 +584,7 @@ const ReapplyCase kReapplyCases[] = {
 };
 
 class LoadReapplies : public Persistence, public ::testing::WithParamInterface<ReapplyCase>
-{
-};
+{};
 
 TEST_P(LoadReapplies, TheSavedValuesToEveryModuleOfTheGroup)
 {
@@ -566,4 +627,4 @@ TEST(BootloaderReboot, HoldsTheBootPinHighForTenMillisecondsBeforeTheReset)
         EXPECT_GE(end.frame - history.back().frame, 480u);
     }
 }
-} // namespace
+}  // namespace

@@ -15,9 +15,8 @@ TEST(SettingsDefaults, AfterSetupAndStartUpWritesTheRecordIsTheDefaultImage)
     const std::vector<uint8_t> expected = DefaultSettingsImage();
     const std::vector<uint8_t> actual   = SettingsBytes();
     const long                 at       = FirstDifference(expected, actual);
-    EXPECT_EQ(at, -1) << "first difference at byte " << at << " (" << FieldAt((size_t)at)
-                      << "): expected " << (int)expected[(size_t)at] << ", got "
-                      << (int)actual[(size_t)at];
+    EXPECT_EQ(at, -1) << "first difference at byte " << at << " (" << FieldAt((size_t)at) << "): expected "
+                      << (int)expected[(size_t)at] << ", got " << (int)actual[(size_t)at];
 }
 
 TEST(SettingsDefaults, SetupRewritesEveryDefaultButLeavesTheStartUpAndZeroFieldsAlone)
@@ -29,7 +28,7 @@ TEST(SettingsDefaults, SetupRewritesEveryDefaultButLeavesTheStartUpAndZeroFields
     SetupFX();
     std::vector<uint8_t>       expected = DefaultSettingsImage();
     const std::vector<uint8_t> actual   = SettingsBytes();
-    auto keep = [&](size_t offset, size_t width) {
+    auto                       keep     = [&](size_t offset, size_t width) {
         for(size_t k = 0; k < width; k++)
             expected[offset + k] = 0xA5;
     };

@@ -45,8 +45,8 @@ std::vector<float> ReferenceEnvelope(float attack, float decay, float sustain, f
 struct EnvelopeCase
 {
     const char* name;
-    float       attack, decay, release;                      // in the record
-    float       applied_attack, applied_decay, applied_release; // what the module gets
+    float       attack, decay, release;                          // in the record
+    float       applied_attack, applied_decay, applied_release;  // what the module gets
 };
 
 // Named in test output by its name alone.
@@ -136,8 +136,7 @@ const DelayCase kDelayCases[] = {
 };
 
 class DelayTimes : public ::testing::TestWithParam<DelayCase>
-{
-};
+{};
 
 TEST_P(DelayTimes, ReachBothLines)
 {
@@ -204,9 +203,9 @@ TEST(WaveformNumbers, EightAndAboveMakeBothOscillatorsSines)
 struct SetterCase
 {
     const char* name;
-    void (*configure)();               // the fields, then the setter
-    std::vector<float> (*engine)();    // a probe through the engine's modules
-    std::vector<float> (*reference)(); // the same probe through reference modules
+    void (*configure)();                // the fields, then the setter
+    std::vector<float> (*engine)();     // a probe through the engine's modules
+    std::vector<float> (*reference)();  // the same probe through reference modules
 };
 
 // Named in test output by its name alone.
@@ -233,8 +232,8 @@ std::vector<float> FilterPair(daisysp::Svf& left, daisysp::Svf& right)
         noise(n, l, r);
         left.Process(l);
         right.Process(r);
-        out.insert(out.end(), {left.Low(), left.High(), left.Band(), right.Low(), right.High(),
-                               right.Band()});
+        out.insert(out.end(),
+                   {left.Low(), left.High(), left.Band(), right.Low(), right.High(), right.Band()});
     }
     return out;
 }
@@ -504,8 +503,8 @@ const SetterCase kSetterCases[] = {
          std::vector<float> out = ReferenceEnvelope(0.02f, 0.03f, 0.6f, 0.04f);
          for(int i = 0; i < 2; i++)
          {
-             const std::vector<float> one = ReferenceEnvelope(0.05f + 0.01f * i, 0.02f + 0.01f * i,
-                                                              0.3f + 0.2f * i, 0.06f + 0.01f * i);
+             const std::vector<float> one =
+                 ReferenceEnvelope(0.05f + 0.01f * i, 0.02f + 0.01f * i, 0.3f + 0.2f * i, 0.06f + 0.01f * i);
              out.insert(out.end(), one.begin(), one.end());
          }
          return out;
@@ -612,4 +611,4 @@ TEST(SlicerLimits, TheRecordAndRepeatLimitsReachTheSlicerEachAsItsOwn)
     EXPECT_TRUE(engine == ReferenceSlicer(2000, 3, frames));
     EXPECT_FALSE(engine == ReferenceSlicer(3, 2000, frames));
 }
-} // namespace
+}  // namespace

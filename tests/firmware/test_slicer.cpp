@@ -5,8 +5,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -93,8 +93,8 @@ std::vector<Slice> ReadSlices(const std::vector<float>& out)
             return slices;
         if(out[t] != (float)start)
         {
-            ADD_FAILURE() << "frame " << t << " plays input " << out[t] << ", not the start "
-                          << start << " of the slice being recorded";
+            ADD_FAILURE() << "frame " << t << " plays input " << out[t] << ", not the start " << start
+                          << " of the slice being recorded";
             return slices;
         }
         const size_t length = t - start + 1;
@@ -234,8 +234,7 @@ void PrintTo(const TriggerCase& c, std::ostream* os)
 }
 
 class SlicerTriggeredSlice : public ::testing::TestWithParam<TriggerCase>
-{
-};
+{};
 
 TEST_P(SlicerTriggeredSlice, HoldsTheFramesFromTheRecordTriggerToBeforeThePlayTrigger)
 {
@@ -254,14 +253,15 @@ TEST_P(SlicerTriggeredSlice, HoldsTheFramesFromTheRecordTriggerToBeforeThePlayTr
         ASSERT_EQ(Frame(slicer, t), (float)(t0 + (t - t1) % length)) << "frame " << t;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RecordAndPlayFrames, SlicerTriggeredSlice,
-    ::testing::Values(TriggerCase{"OneSampleRightAfterInit", 0, 1},
-                      TriggerCase{"OneSample", 100, 101},
-                      TriggerCase{"AThousandSamples", 100, 1100},
-                      TriggerCase{"LongerThanTheFreeRunningLimit", 10, 200010},
-                      TriggerCase{"TheWholeBufferButOne", 3, 3 + kBufferSize - 1}),
-    [](const ::testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RecordAndPlayFrames, SlicerTriggeredSlice,
+                         ::testing::Values(TriggerCase{"OneSampleRightAfterInit", 0, 1},
+                                           TriggerCase{"OneSample", 100, 101},
+                                           TriggerCase{"AThousandSamples", 100, 1100},
+                                           TriggerCase{"LongerThanTheFreeRunningLimit", 10, 200010},
+                                           TriggerCase{"TheWholeBufferButOne", 3, 3 + kBufferSize - 1}),
+                         [](const ::testing::TestParamInfo<TriggerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SlicerTriggered, RecordTriggerAloneFillsTheWholeBufferAndLoopsIt)
 {
@@ -357,4 +357,4 @@ TEST(SlicerMode, SwitchingKeepsTheSliceLoopingUnderTheOtherModesRules)
         ASSERT_LT(t, 20000u) << "no recording followed the loop";
     EXPECT_EQ(t % 10, 0u) << "a new recording starts only after a whole pass";
 }
-} // namespace
+}  // namespace

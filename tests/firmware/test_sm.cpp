@@ -16,10 +16,10 @@ extern SM smMod[3];
 
 namespace
 {
-constexpr float kSampleRate = 48000.0f;
-constexpr float kFirstStep  = 10.0f;
-constexpr float kNotInRow   = -1.0f;
-constexpr uint8_t kControl0 = 4;
+constexpr float   kSampleRate = 48000.0f;
+constexpr float   kFirstStep  = 10.0f;
+constexpr float   kNotInRow   = -1.0f;
+constexpr uint8_t kControl0   = 4;
 
 class SteppedModulator : public ::testing::Test
 {
@@ -88,10 +88,8 @@ void PrintTo(const RateCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SteppedModulatorRate : public SteppedModulator,
-                             public ::testing::WithParamInterface<RateCase>
-{
-};
+class SteppedModulatorRate : public SteppedModulator, public ::testing::WithParamInterface<RateCase>
+{};
 
 TEST_P(SteppedModulatorRate, StepsOnTheFirstCallAndThenOncePerPeriod)
 {
@@ -141,14 +139,12 @@ void PrintTo(const GateCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SteppedModulatorGate : public SteppedModulator,
-                             public ::testing::WithParamInterface<GateCase>
-{
-};
+class SteppedModulatorGate : public SteppedModulator, public ::testing::WithParamInterface<GateCase>
+{};
 
 TEST_P(SteppedModulatorGate, IsHighForItsShareOfEachStepPeriod)
 {
-    fxSettings.smGateLen = GetParam().gateLen;
+    fxSettings.smGateLen  = GetParam().gateLen;
     const size_t expected = GetParam().highSamples;
     Start(0, 100.0f);
     for(int p = 0; p < 5; p++)
@@ -177,8 +173,7 @@ TEST_P(SteppedModulatorGate, IsHighForItsShareOfEachStepPeriod)
 }
 
 INSTANTIATE_TEST_SUITE_P(GateLengths, SteppedModulatorGate,
-                         ::testing::Values(GateCase{"Quarter", 0.25f, 120},
-                                           GateCase{"Half", 0.5f, 240},
+                         ::testing::Values(GateCase{"Quarter", 0.25f, 120}, GateCase{"Half", 0.5f, 240},
                                            GateCase{"NineTenths", 0.9f, 432},
                                            GateCase{"ZeroKeepsTheGateLow", 0.0f, 0}),
                          [](const ::testing::TestParamInfo<GateCase>& info) {
@@ -302,10 +297,8 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SteppedModulatorSequence : public SteppedModulator,
-                                 public ::testing::WithParamInterface<SequenceCase>
-{
-};
+class SteppedModulatorSequence : public SteppedModulator, public ::testing::WithParamInterface<SequenceCase>
+{};
 
 const std::vector<int> kAllSixteen = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1};
 
@@ -326,15 +319,16 @@ TEST_P(SteppedModulatorSequence, AfterSetTypeStartsAtStepOneAndStaysInTheStoredR
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, SteppedModulatorSequence,
-    ::testing::Values(SequenceCase{"Three", 3, {1, 2, 0, 1, 2, 0, 1}},
-                      SequenceCase{"OnePlaysStepZero", 1, {0, 0, 0, 0}},
-                      SequenceCase{"ZeroPlaysStepZero", 0, {0, 0, 0, 0}},
-                      SequenceCase{"Sixteen", 16, kAllSixteen},
-                      SequenceCase{"SeventeenPlaysSixteen", 17, kAllSixteen},
-                      SequenceCase{"TwoHundredFiftyFivePlaysSixteen", 255, kAllSixteen}),
-    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, SteppedModulatorSequence,
+                         ::testing::Values(SequenceCase{"Three", 3, {1, 2, 0, 1, 2, 0, 1}},
+                                           SequenceCase{"OnePlaysStepZero", 1, {0, 0, 0, 0}},
+                                           SequenceCase{"ZeroPlaysStepZero", 0, {0, 0, 0, 0}},
+                                           SequenceCase{"Sixteen", 16, kAllSixteen},
+                                           SequenceCase{"SeventeenPlaysSixteen", 17, kAllSixteen},
+                                           SequenceCase{"TwoHundredFiftyFivePlaysSixteen", 255, kAllSixteen}),
+                         [](const ::testing::TestParamInfo<SequenceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SteppedModulator, EditingTheRateThroughTheSetterRestartsTheSequence)
 {
@@ -403,4 +397,4 @@ TEST_F(SteppedModulator, SwitchingSyncOffKeepsTheLatch)
     const std::vector<size_t> expected = {0};
     EXPECT_EQ(StepCalls(10), expected);
 }
-} // namespace
+}  // namespace

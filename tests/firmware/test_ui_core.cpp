@@ -43,8 +43,7 @@ const LadderCase kLadderCases[] = {
 };
 
 class LadderDecode : public FrontPanelWith<LadderCase>
-{
-};
+{};
 
 TEST_P(LadderDecode, GivesTheButtonOfItsBand)
 {
@@ -116,7 +115,7 @@ TEST_F(Core, TheFirstDrawAfterPowerUpShowsTheMainPage)
 
 TEST_F(Core, APressWithin50msOfTheLastActionIsIgnoredAndAt51msItActs)
 {
-    Press(kUp); // inputChannel 0 -> 1
+    Press(kUp);  // inputChannel 0 -> 1
     ASSERT_EQ(fxSettings.inputChannel, 1);
     ASSERT_FALSE(uiRedraw);
 
@@ -280,7 +279,7 @@ TEST_F(Core, NoPassWithoutAPressRedrawsTheDisplay)
 
 TEST_F(Core, AnAcceptedPressRedrawsEvenWhenThePageIgnoresTheButton)
 {
-    ui.uiMainCol = 2; // an "E" cell: Up does nothing there
+    ui.uiMainCol = 2;  // an "E" cell: Up does nothing there
     Redraw();
     const HuxFXSettings before = fxSettings;
     Scribble();
@@ -293,7 +292,7 @@ TEST_F(Core, AnAcceptedPressRedrawsEvenWhenThePageIgnoresTheButton)
 
 TEST_F(Core, APressOnAnItemThatIgnoresItRedrawsThePage)
 {
-    ShowPage(kAdsrPage, 0, 1, 3); // the gate source: Up does nothing
+    ShowPage(kAdsrPage, 0, 1, 3);  // the gate source: Up does nothing
     Scribble();
     Press(kUp);
     EXPECT_EQ(Row(0), "1  1  10010     ");
@@ -328,7 +327,7 @@ struct IntDrawCase
     const char* name;
     uint8_t     from, to;
     int         value;
-    const char* line; // the line after the write, on a line of dots
+    const char* line;  // the line after the write, on a line of dots
 };
 
 const IntDrawCase kIntDrawCases[] = {
@@ -343,8 +342,7 @@ const IntDrawCase kIntDrawCases[] = {
 };
 
 class BufferDrawInt : public FrontPanelWith<IntDrawCase>
-{
-};
+{};
 
 TEST_P(BufferDrawInt, WritesTheDigitsAndNothingElse)
 {
@@ -375,8 +373,7 @@ const StrDrawCase kStrDrawCases[] = {
 };
 
 class BufferDrawStr : public FrontPanelWith<StrDrawCase>
-{
-};
+{};
 
 TEST_P(BufferDrawStr, CopiesUpToTheTerminatorWithinTheLine)
 {
@@ -404,4 +401,4 @@ TEST(NameTables, HoldTheSourceWaveformAndTypeNamesInNumberOrder)
     for(int i = 0; i < 5; i++)
         EXPECT_STREQ(smTypeNames[i], types[i]) << i;
 }
-} // namespace
+}  // namespace

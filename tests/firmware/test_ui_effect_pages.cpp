@@ -14,7 +14,10 @@ using ui_test::operator<<;
 
 // A step taken in double precision: the float widened, the double step added, the sum
 // rounded back to float. Single-precision steps are written out as float sums.
-constexpr float Dbl(float aValue, double aStep) { return (float)((double)aValue + aStep); }
+constexpr float Dbl(float aValue, double aStep)
+{
+    return (float)((double)aValue + aStep);
+}
 
 HuxFXSettings& s = fxSettings;
 
@@ -24,18 +27,36 @@ using CountEdit = FrontPanelWith<EditCase<uint32_t>>;
 using FlagEdit  = FrontPanelWith<EditCase<bool>>;
 using Display   = FrontPanelWith<DisplayCase>;
 
-TEST_P(FloatEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(IntEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(CountEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(FlagEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(Display, ShowsTheExpectedText) { RunDisplay(GetParam()); }
+TEST_P(FloatEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(IntEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(CountEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(FlagEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(Display, ShowsTheExpectedText)
+{
+    RunDisplay(GetParam());
+}
 
 // ---- Decimator.
 
 const EditCase<float> kDecimatorEdits[] = {
-    {"DownsampleUpFrom0_95StopsAt0_99", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.95f, 1, kUp, 0.99f},
-    {"DownsampleDownStopsAtZero", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.05f, 1, kDown, 0.0f},
-    {"DownsampleDownWithTheMultiplierStopsAtZero", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.5f, 10, kDown, 0.0f},
+    {"DownsampleUpFrom0_95StopsAt0_99", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.95f, 1, kUp,
+     0.99f},
+    {"DownsampleDownStopsAtZero", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor, 0.05f, 1, kDown,
+     0.0f},
+    {"DownsampleDownWithTheMultiplierStopsAtZero", kDecimatorPage, 0, 0, 0, &s.decimatorDownsampleFactor,
+     0.5f, 10, kDown, 0.0f},
     {"BitcrushUpStopsAt0_99", kDecimatorPage, 0, 0, 3, &s.decimatorBitcrushFactor, 0.98f, 10, kUp, 0.99f},
 };
 INSTANTIATE_TEST_SUITE_P(DecimatorPage, FloatEdit, ::testing::ValuesIn(kDecimatorEdits), CaseName());
@@ -55,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(DecimatorPage, IntEdit, ::testing::ValuesIn(kDecimatorB
 const DisplayCase kDecimatorDisplay[] = {
     {"ThreeFieldsInRow0", kDecimatorPage, 0, [] {}, 0, 0, "50 50 8         "},
     {"RowOneIsBlank", kDecimatorPage, 0, [] {}, 1, 0, "                "},
-    {"AModulatedBitcrushShowsItsSource", kDecimatorPage, 0, [] { s.decimatorBitcrushFactorMod = 6; }, 0, 3, "G0"},
+    {"AModulatedBitcrushShowsItsSource", kDecimatorPage, 0, [] { s.decimatorBitcrushFactorMod = 6; }, 0, 3,
+     "G0"},
     {"ANegativeBitCountKeepsItsSign", kDecimatorPage, 0, [] { s.decimatorBitsToCrush = -3; }, 0, 6, "-3"},
     {"ABitCountIsCutToTwoColumns", kDecimatorPage, 0, [] { s.decimatorBitsToCrush = 123; }, 0, 6, "12 "},
 };
@@ -90,7 +112,8 @@ const EditCase<float> kDelayEdits[] = {
     {"LeftTimeUpIgnoresTheMultiplier", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.3f, 100, kUp, Dbl(0.3f, 0.1)},
     {"LeftTimeDownBelowATenthIsRefused", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.05f, 1, kDown, 0.05f},
     {"LeftTimeDownFrom0_2Gives0_1", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.2f, 1, kDown, Dbl(0.2f, -0.1)},
-    {"LeftTimeDownFromATenthKeepsTheDoubleRemainder", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.1f, 1, kDown, Dbl(0.1f, -0.1)},
+    {"LeftTimeDownFromATenthKeepsTheDoubleRemainder", kDelayPage, 0, 0, 0, &s.delayDelayL, 0.1f, 1, kDown,
+     Dbl(0.1f, -0.1)},
     {"RightTimeDown", kDelayPage, 0, 1, 0, &s.delayDelayR, 0.4f, 10, kDown, Dbl(0.4f, -0.1)},
     {"RightTimeAbove2UpIsRefused", kDelayPage, 0, 1, 0, &s.delayDelayR, 2.5f, 1, kUp, 2.5f},
     {"LeftFeedbackUpStopsAt0_99", kDelayPage, 0, 0, 4, &s.delayFeedbackL, 0.98f, 10, kUp, 0.99f},
@@ -103,13 +126,13 @@ const DisplayCase kDelayDisplay[] = {
     {"RightChannelInRow1", kDelayPage, 0, [] {}, 1, 0, "40  30          "},
     {"ATimeReaches200", kDelayPage, 0, [] { s.delayDelayR = 2.0f; }, 1, 0, "200"},
     {"AModulatedTimeShowsItsSourceInBothRows", kDelayPage, 0, [] { s.delayDelayMod = 5; }, 1, 0, "C1 "},
-    {"AModulatedFeedbackShowsItsSourceInBothRows", kDelayPage, 0, [] { s.delayFeedbackMod = 11; }, 0, 4, "MV"},
+    {"AModulatedFeedbackShowsItsSourceInBothRows", kDelayPage, 0, [] { s.delayFeedbackMod = 11; }, 0, 4,
+     "MV"},
 };
 INSTANTIATE_TEST_SUITE_P(DelayPage, Display, ::testing::ValuesIn(kDelayDisplay), CaseName());
 
 class DelayPage : public FrontPanel
-{
-};
+{};
 
 TEST_F(DelayPage, SelectOnEitherRowStepsTheSharedSourceShownInBothRows)
 {
@@ -152,8 +175,7 @@ const DisplayCase kChorusDisplay[] = {
 INSTANTIATE_TEST_SUITE_P(ChorusPage, Display, ::testing::ValuesIn(kChorusDisplay), CaseName());
 
 class ChorusPage : public FrontPanel
-{
-};
+{};
 
 TEST_F(ChorusPage, SelectOnTheRateShowsTheMainPageWithTheChorusCellSelected)
 {
@@ -176,7 +198,8 @@ TEST_F(ChorusPage, SelectOnTheRateShowsTheMainPageWithTheChorusCellSelected)
 // ---- Reverb.
 
 const EditCase<float> kReverbEdits[] = {
-    {"LowPassUpFrom23999_5StopsAtHalfTheSampleRate", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 23999.5f, 1, kUp, 24000.0f},
+    {"LowPassUpFrom23999_5StopsAtHalfTheSampleRate", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 23999.5f, 1, kUp,
+     24000.0f},
     {"LowPassUpStepsByTheMultiplier", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 8000.0f, 1000, kUp, 9000.0f},
     {"LowPassDownStopsAtZero", kReverbPage, 0, 0, 0, &s.reverbLPFFreq, 0.5f, 1, kDown, 0.0f},
     {"FeedbackUpStopsAt0_99", kReverbPage, 0, 0, 6, &s.reverbFeedback, 0.98f, 10, kUp, 0.99f},
@@ -194,20 +217,28 @@ INSTANTIATE_TEST_SUITE_P(ReverbPage, Display, ::testing::ValuesIn(kReverbDisplay
 // ---- Slicer: two unsigned counts that refuse a step past their limits.
 
 const EditCase<uint32_t> kSlicerCountEdits[] = {
-    {"RecordMaxUpFrom478999Gives479999", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 478999, 1, kUp, 479999},
-    {"RecordMaxUpFrom479000IsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 479000, 1, kUp, 479000},
-    {"RecordMaxUpStepsByAThousandTimesTheMultiplier", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 24000, 10, kUp, 34000},
-    {"RecordMaxUpWithTheLargestMultiplierIsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 24000, 1000000000, kUp, 24000},
+    {"RecordMaxUpFrom478999Gives479999", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 478999, 1, kUp,
+     479999},
+    {"RecordMaxUpFrom479000IsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 479000, 1, kUp,
+     479000},
+    {"RecordMaxUpStepsByAThousandTimesTheMultiplier", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max,
+     24000, 10, kUp, 34000},
+    {"RecordMaxUpWithTheLargestMultiplierIsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max,
+     24000, 1000000000, kUp, 24000},
     {"RecordMaxDownFrom1001Gives1", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 1001, 1, kDown, 1},
-    {"RecordMaxDownFrom1000IsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 1000, 1, kDown, 1000},
-    {"RecordMaxDownFrom10001WithMultiplier10Gives1", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 10001, 10, kDown, 1},
-    {"RecordMaxDownLargerThanThe32BitRangeIsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 4000000000u, 10000000, kDown, 4000000000u},
+    {"RecordMaxDownFrom1000IsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max, 1000, 1, kDown,
+     1000},
+    {"RecordMaxDownFrom10001WithMultiplier10Gives1", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max,
+     10001, 10, kDown, 1},
+    {"RecordMaxDownLargerThanThe32BitRangeIsRefused", kSlicerPage, 0, 0, 0, &s.slicer_record_samples_max,
+     4000000000u, 10000000, kDown, 4000000000u},
     {"RepeatsUpFrom997Gives998", kSlicerPage, 0, 1, 0, &s.slicer_playback_rep_max, 997, 1, kUp, 998},
     {"RepeatsUpFrom998IsRefused", kSlicerPage, 0, 1, 0, &s.slicer_playback_rep_max, 998, 1, kUp, 998},
     {"RepeatsUpStepsByTheMultiplier", kSlicerPage, 0, 1, 0, &s.slicer_playback_rep_max, 20, 10, kUp, 30},
     {"RepeatsDownFrom2Gives1", kSlicerPage, 0, 1, 0, &s.slicer_playback_rep_max, 2, 1, kDown, 1},
     {"RepeatsDownFrom1IsRefused", kSlicerPage, 0, 1, 0, &s.slicer_playback_rep_max, 1, 1, kDown, 1},
-    {"RepeatsDownByMoreThanTheCountIsRefused", kSlicerPage, 0, 1, 0, &s.slicer_playback_rep_max, 20, 100, kDown, 20},
+    {"RepeatsDownByMoreThanTheCountIsRefused", kSlicerPage, 0, 1, 0, &s.slicer_playback_rep_max, 20, 100,
+     kDown, 20},
 };
 INSTANTIATE_TEST_SUITE_P(SlicerPage, CountEdit, ::testing::ValuesIn(kSlicerCountEdits), CaseName());
 
@@ -231,10 +262,12 @@ const DisplayCase kSlicerDisplay[] = {
     {"ThePlaybackSideInRow1", kSlicerPage, 0, [] {}, 1, 0, "20  -- 50       "},
     {"TriggeredModeIsT", kSlicerPage, 0, [] { s.slicerTrigMode = true; }, 0, 10, "T"},
     {"TheRecordMaxInThousands", kSlicerPage, 0, [] { s.slicer_record_samples_max = 479999; }, 0, 0, "479"},
-    {"ARecordMaxBelowAThousandShowsZero", kSlicerPage, 0, [] { s.slicer_record_samples_max = 999; }, 0, 0, "0  "},
-    {"TheRepeatCountIsCutToFourColumns", kSlicerPage, 0, [] { s.slicer_playback_rep_max = 12345; }, 1, 0, "1234"},
+    {"ARecordMaxBelowAThousandShowsZero", kSlicerPage, 0, [] { s.slicer_record_samples_max = 999; }, 0, 0,
+     "0  "},
+    {"TheRepeatCountIsCutToFourColumns", kSlicerPage, 0, [] { s.slicer_playback_rep_max = 12345; }, 1, 0,
+     "1234"},
     {"TheRecordSourceByName", kSlicerPage, 0, [] { s.slicerRSMMod = 15; }, 0, 4, "T0"},
     {"ThePlaySourceByName", kSlicerPage, 0, [] { s.slicerPRMMod = 17; }, 1, 4, "T2"},
 };
 INSTANTIATE_TEST_SUITE_P(SlicerPage, Display, ::testing::ValuesIn(kSlicerDisplay), CaseName());
-} // namespace
+}  // namespace

@@ -37,8 +37,8 @@ struct StepCase
     float*      field;
     double      step;
     Arith       up, down;
-    bool        multiplied; // false: the step ignores the multiplier
-    uint32_t    mult;       // the multiplier the presses run with
+    bool        multiplied;  // false: the step ignores the multiplier
+    uint32_t    mult;        // the multiplier the presses run with
 };
 
 // One press's result as the item's arithmetic forms it.
@@ -122,8 +122,7 @@ const StepCase kStepCases[] = {
 };
 
 class StepArithmetic : public FrontPanelWith<StepCase>
-{
-};
+{};
 
 TEST_P(StepArithmetic, UpAndDownEachStepInTheirOwnPrecision)
 {
@@ -344,4 +343,4 @@ TEST_P(FieldDisplay, ShowsTheScaledIntegerInExactlyItsColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, FieldDisplay, ::testing::ValuesIn(kFieldCases), CaseName());
-} // namespace
+}  // namespace

@@ -41,8 +41,7 @@ const MoveCase kMoveCases[] = {
 };
 
 class MainPageMoves : public FrontPanelWith<MoveCase>
-{
-};
+{};
 
 TEST_P(MainPageMoves, SelectTheExpectedCell)
 {
@@ -80,8 +79,7 @@ const RoutingCase kRoutingCases[] = {
 };
 
 class InputRoutingCell : public FrontPanelWith<RoutingCase>
-{
-};
+{};
 
 TEST_P(InputRoutingCell, StepsTheRoutingAndShowsItsLetter)
 {
@@ -93,8 +91,7 @@ TEST_P(InputRoutingCell, StepsTheRoutingAndShowsItsLetter)
     EXPECT_EQ(Row(0).substr(1), "UEESSSLLLCCGGPP");
 }
 
-INSTANTIATE_TEST_SUITE_P(Routings, InputRoutingCell, ::testing::ValuesIn(kRoutingCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Routings, InputRoutingCell, ::testing::ValuesIn(kRoutingCases), CaseName());
 
 struct StageCase
 {
@@ -118,8 +115,7 @@ const StageCase kStageCases[] = {
 };
 
 class StageSwitch : public FrontPanelWith<StageCase>
-{
-};
+{};
 
 TEST_P(StageSwitch, UpSwitchesItOnAndDownOffWithItsLetterShown)
 {
@@ -144,7 +140,7 @@ struct OpenCase
 {
     const char* name;
     uint8_t     row, col, page;
-    uint8_t OscUI::*instance; // nullptr where the page has none
+    uint8_t OscUI::*instance;  // nullptr where the page has none
     uint8_t         value;
 };
 
@@ -178,8 +174,7 @@ const OpenCase kOpenCases[] = {
 };
 
 class MainPageSelect : public FrontPanelWith<OpenCase>
-{
-};
+{};
 
 TEST_P(MainPageSelect, OpensTheCellsPageOnItsFirstItem)
 {
@@ -188,7 +183,7 @@ TEST_P(MainPageSelect, OpensTheCellsPageOnItsFirstItem)
     ui.uiSubRow = 1;
     ui.uiSubCol = 9;
     ui.uiEG = ui.uiSM = ui.uiLFO = ui.uiCV = 7;
-    const HuxFXSettings before = fxSettings;
+    const HuxFXSettings before             = fxSettings;
     Press(kSelect);
     EXPECT_EQ(ui.uiMode, c.page);
     EXPECT_EQ(ui.uiSubRow, 0);
@@ -219,16 +214,15 @@ TEST_P(MainPageSelect, LeftOnThePagesFirstItemReturnsToTheSameCell)
 INSTANTIATE_TEST_SUITE_P(Cells, MainPageSelect, ::testing::ValuesIn(kOpenCases), CaseName());
 
 class MainPage : public FrontPanel
-{
-};
+{};
 
 TEST_F(MainPage, TheSelectorsKeepTheirValuesWhileOtherPagesShow)
 {
     SelectCell(ui, 0, 8);
-    Press(kSelect); // LFO 1
+    Press(kSelect);  // LFO 1
     Press(kLeft);
     SelectCell(ui, 1, 4);
-    Press(kSelect); // filter
+    Press(kSelect);  // filter
     Press(kLeft);
     EXPECT_EQ(ui.uiLFO, 1);
 }
@@ -255,13 +249,13 @@ TEST_F(MainPage, AnImpossibleCellIgnoresEveryButton)
 
 TEST_F(MainPage, TheStageLettersFollowTheSwitches)
 {
-    fxSettings.oscOn      = true;
-    fxSettings.slicerOn   = false;
-    fxSettings.filterOn   = true;
-    fxSettings.reverbOn   = true;
+    fxSettings.oscOn        = true;
+    fxSettings.slicerOn     = false;
+    fxSettings.filterOn     = true;
+    fxSettings.reverbOn     = true;
     fxSettings.inputChannel = 2;
     Redraw();
     EXPECT_EQ(Row(0), "RUEESSSLLLCCGGPP");
     EXPECT_EQ(Row(1), "O---F----R      ");
 }
-} // namespace
+}  // namespace

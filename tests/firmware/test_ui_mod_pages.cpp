@@ -19,9 +19,18 @@ using FloatEdit = FrontPanelWith<EditCase<float>>;
 using ByteEdit  = FrontPanelWith<EditCase<uint8_t>>;
 using Display   = FrontPanelWith<DisplayCase>;
 
-TEST_P(FloatEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(ByteEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(Display, ShowsTheExpectedText) { RunDisplay(GetParam()); }
+TEST_P(FloatEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(ByteEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(Display, ShowsTheExpectedText)
+{
+    RunDisplay(GetParam());
+}
 
 // ---- LFO page, on LFO 1.
 
@@ -39,7 +48,8 @@ const EditCase<float> kLfoEdits[] = {
     {"RateUpStepsByTheMultiplier", kLfoPage, 1, 0, 4, &s.lfoFreq[1], 10.0f, 100, kUp, 10.0f + 0.1f * 100.0f},
     {"RateDownStopsAtZero", kLfoPage, 1, 0, 4, &s.lfoFreq[1], 0.05f, 1, kDown, 0.0f},
     {"AmplitudeUpFrom9_985StopsAt9_99", kLfoPage, 1, 0, 10, &s.lfoAmp[1], 9.985f, 1, kUp, 9.99f},
-    {"AmplitudeDownStepsByTheMultiplier", kLfoPage, 1, 0, 10, &s.lfoAmp[1], 1.0f, 10, kDown, 1.0f - 0.01f * 10.0f},
+    {"AmplitudeDownStepsByTheMultiplier", kLfoPage, 1, 0, 10, &s.lfoAmp[1], 1.0f, 10, kDown,
+     1.0f - 0.01f * 10.0f},
     {"OffsetUpStopsAt0_99", kLfoPage, 1, 0, 14, &s.lfoOffset[1], 0.98f, 10, kUp, 0.99f},
     {"OffsetDown", kLfoPage, 1, 0, 14, &s.lfoOffset[1], 0.5f, 1, kDown, 0.5f - 0.01f},
     {"TheOtherLfosAreLeftAlone", kLfoPage, 1, 0, 14, &s.lfoOffset[0], 0.5f, 1, kDown, 0.5f},
@@ -53,7 +63,12 @@ const DisplayCase kLfoDisplay[] = {
     {"Waveform6IsSAP", kLfoPage, 2, [] { s.lfoWaveform[2] = 6; }, 0, 0, "SAP"},
     {"AWaveformWithoutANameShowsQuestionMarks", kLfoPage, 2, [] { s.lfoWaveform[2] = 9; }, 0, 0, "?? "},
     {"TheRateLimitShowsFiveDigits", kLfoPage, 2, [] { s.lfoFreq[2] = 2400.0f; }, 0, 4, "24000"},
-    {"ThePageShowsItsOwnLfo", kLfoPage, 2, [] { s.lfoAmp[2] = 2.5f; s.lfoAmp[0] = 9.0f; }, 0, 10, "250"},
+    {"ThePageShowsItsOwnLfo", kLfoPage, 2,
+     [] {
+         s.lfoAmp[2] = 2.5f;
+         s.lfoAmp[0] = 9.0f;
+     },
+     0, 10, "250"},
 };
 INSTANTIATE_TEST_SUITE_P(LfoPage, Display, ::testing::ValuesIn(kLfoDisplay), CaseName());
 
@@ -63,7 +78,8 @@ const EditCase<float> kCvEdits[] = {
     {"ScaleUpFrom9_985StopsAt9_99", kCvPage, 3, 0, 0, &s.cvAmp[3], 9.985f, 1, kUp, 9.99f},
     {"ScaleDown", kCvPage, 3, 0, 0, &s.cvAmp[3], 1.0f, 1, kDown, 1.0f - 0.01f},
     {"ScaleDownStopsAtZero", kCvPage, 3, 0, 0, &s.cvAmp[3], 0.005f, 1, kDown, 0.0f},
-    {"OffsetDownWithMultiplier10StopsAtMinus0_99", kCvPage, 3, 0, 4, &s.cvOffset[3], -0.95f, 10, kDown, -0.99f},
+    {"OffsetDownWithMultiplier10StopsAtMinus0_99", kCvPage, 3, 0, 4, &s.cvOffset[3], -0.95f, 10, kDown,
+     -0.99f},
     {"OffsetDownFromMinus0_95", kCvPage, 3, 0, 4, &s.cvOffset[3], -0.95f, 1, kDown, -0.95f - 0.01f},
     {"OffsetDownAtTheLimitStays", kCvPage, 3, 0, 4, &s.cvOffset[3], -0.99f, 1, kDown, -0.99f},
     {"OffsetUpStopsAt0_99", kCvPage, 3, 0, 4, &s.cvOffset[3], 0.98f, 10, kUp, 0.99f},
@@ -74,7 +90,12 @@ const DisplayCase kCvDisplay[] = {
     {"ScaleAndOffsetInRow0", kCvPage, 3, [] {}, 0, 0, "100 0           "},
     {"RowOneIsBlank", kCvPage, 3, [] {}, 1, 0, "                "},
     {"ANegativeOffsetKeepsItsSign", kCvPage, 3, [] { s.cvOffset[3] = -0.99f; }, 0, 4, "-99"},
-    {"ThePageShowsItsOwnInput", kCvPage, 3, [] { s.cvAmp[3] = 2.0f; s.cvAmp[2] = 3.0f; }, 0, 0, "200"},
+    {"ThePageShowsItsOwnInput", kCvPage, 3,
+     [] {
+         s.cvAmp[3] = 2.0f;
+         s.cvAmp[2] = 3.0f;
+     },
+     0, 0, "200"},
 };
 INSTANTIATE_TEST_SUITE_P(CvInputPage, Display, ::testing::ValuesIn(kCvDisplay), CaseName());
 
@@ -98,7 +119,12 @@ const DisplayCase kOutputsDisplay[] = {
          s.outGate1Mod = 20;
      },
      0, 0, "MP  L0  T0  E1  "},
-    {"GateLevelsTimes100", kOutputsPage, 0, [] { s.outGate0Level = 0.5f; s.outGate1Level = 0.99f; }, 1, 8, "50  99 "},
+    {"GateLevelsTimes100", kOutputsPage, 0,
+     [] {
+         s.outGate0Level = 0.5f;
+         s.outGate1Level = 0.99f;
+     },
+     1, 8, "50  99 "},
 };
 INSTANTIATE_TEST_SUITE_P(OutputsPage, Display, ::testing::ValuesIn(kOutputsDisplay), CaseName());
 
@@ -114,7 +140,8 @@ const EditCase<uint8_t> kSmTypeEdits[] = {
 INSTANTIATE_TEST_SUITE_P(SmPage, ByteEdit, ::testing::ValuesIn(kSmTypeEdits), CaseName());
 
 const EditCase<float> kSmEdits[] = {
-    {"RateUpFrom2390WithMultiplier100StopsAt2400", kSmPage, 2, 0, 4, &s.smFreq[2], 2390.0f, 100, kUp, 2400.0f},
+    {"RateUpFrom2390WithMultiplier100StopsAt2400", kSmPage, 2, 0, 4, &s.smFreq[2], 2390.0f, 100, kUp,
+     2400.0f},
     {"RateUpByATenth", kSmPage, 2, 0, 4, &s.smFreq[2], 100.0f, 1, kUp, 100.0f + 0.1f},
     {"RateDownStopsAtZero", kSmPage, 2, 0, 4, &s.smFreq[2], 0.05f, 1, kDown, 0.0f},
     {"AmplitudeUpFrom9_985StopsAt9_99", kSmPage, 2, 0, 10, &s.smAmp[2], 9.985f, 1, kUp, 9.99f},
@@ -132,14 +159,20 @@ const DisplayCase kSmDisplay[] = {
     {"TheRateLimitShowsAs24000", kSmPage, 2, [] { s.smFreq[2] = 2400.0f; }, 0, 4, "24000"},
     {"SeqByName", kSmPage, 2, [] { s.smType[2] = 4; }, 0, 0, "SEQ"},
     {"ATypeWithoutANameShowsQuestionMarks", kSmPage, 2, [] { s.smType[2] = 5; }, 0, 0, "?? "},
-    {"TheSyncSourceByName", kSmPage, 2, [] { s.smSyncMod[2] = 13; s.smSyncLevel[2] = 1.0f; }, 1, 4, "S1100"},
+    {"TheSyncSourceByName", kSmPage, 2,
+     [] {
+         s.smSyncMod[2]   = 13;
+         s.smSyncLevel[2] = 1.0f;
+     },
+     1, 4, "S1100"},
 };
 INSTANTIATE_TEST_SUITE_P(SmPage, Display, ::testing::ValuesIn(kSmDisplay), CaseName());
 
 // ---- Gate length page.
 
 const EditCase<float> kGateLenEdits[] = {
-    {"DownFrom0_05WithMultiplier10StopsAtZero", kSmGateLenPage, 0, 0, 0, &s.smGateLen, 0.05f, 10, kDown, 0.0f},
+    {"DownFrom0_05WithMultiplier10StopsAtZero", kSmGateLenPage, 0, 0, 0, &s.smGateLen, 0.05f, 10, kDown,
+     0.0f},
     {"UpStopsAt0_99", kSmGateLenPage, 0, 0, 0, &s.smGateLen, 0.98f, 10, kUp, 0.99f},
 };
 INSTANTIATE_TEST_SUITE_P(SmGateLengthPage, FloatEdit, ::testing::ValuesIn(kGateLenEdits), CaseName());
@@ -157,7 +190,8 @@ const EditCase<float> kEgEdits[] = {
     {"DecayDownStopsAtZero", kEgPage, 1, 0, 3, &s.egDecay[1], 0.01f, 1, kDown, 0.0f},
     {"SustainUpStopsAt0_99", kEgPage, 1, 0, 6, &s.egSustain[1], 0.98f, 10, kUp, 0.99f},
     {"ReleaseUpFrom9_985StopsAt9_99", kEgPage, 1, 0, 9, &s.egRelease[1], 9.985f, 1, kUp, 9.99f},
-    {"ReleaseUpStepsByTheMultiplier", kEgPage, 1, 0, 9, &s.egRelease[1], 0.1f, 100, kUp, 0.1f + 0.01f * 100.0f},
+    {"ReleaseUpStepsByTheMultiplier", kEgPage, 1, 0, 9, &s.egRelease[1], 0.1f, 100, kUp,
+     0.1f + 0.01f * 100.0f},
     {"GateLevelDownStopsAtZero", kEgPage, 1, 1, 0, &s.egGateLevel[1], 0.005f, 1, kDown, 0.0f},
     {"TheOtherGeneratorIsLeftAlone", kEgPage, 1, 0, 6, &s.egSustain[0], 1.0f, 1, kDown, 1.0f},
 };
@@ -222,17 +256,13 @@ struct CursorCase
 };
 
 const CursorCase kCursorCases[] = {
-    {"UpGoesToThePreviousStep", 3, kUp, 2},
-    {"UpAtStep0Stays", 0, kUp, 0},
-    {"DownGoesToTheNextStep", 3, kDown, 4},
-    {"UpFromStep1GoesToStep0", 1, kUp, 0},
-    {"DownFromStep14GoesToStep15", 14, kDown, 15},
-    {"DownAtStep15Stays", 15, kDown, 15},
+    {"UpGoesToThePreviousStep", 3, kUp, 2},        {"UpAtStep0Stays", 0, kUp, 0},
+    {"DownGoesToTheNextStep", 3, kDown, 4},        {"UpFromStep1GoesToStep0", 1, kUp, 0},
+    {"DownFromStep14GoesToStep15", 14, kDown, 15}, {"DownAtStep15Stays", 15, kDown, 15},
 };
 
 class SmSequenceCursor : public FrontPanelWith<CursorCase>
-{
-};
+{};
 
 TEST_P(SmSequenceCursor, MovesWithinTheSixteenSteps)
 {
@@ -267,7 +297,7 @@ struct NoteCase
     uint32_t    mult;
     uint8_t     button;
     uint8_t     expected;
-    bool        value_follows; // false: the value keeps its marker
+    bool        value_follows;  // false: the value keeps its marker
 };
 
 const NoteCase kNoteCases[] = {
@@ -283,16 +313,15 @@ const NoteCase kNoteCases[] = {
 };
 
 class SmSequenceNote : public FrontPanelWith<NoteCase>
-{
-};
+{};
 
 TEST_P(SmSequenceNote, StepsTheNoteAndSetsTheValueFromIt)
 {
     const NoteCase& c = GetParam();
     ShowPage(kSmSeqPage, 1, 0, 3);
-    ui.uiSubRowOffset  = 4;
-    s.smSeqMidi[1][4]  = c.note;
-    s.smSeqVal[1][4]   = 3.0f;
+    ui.uiSubRowOffset = 4;
+    s.smSeqMidi[1][4] = c.note;
+    s.smSeqVal[1][4]  = 3.0f;
     PressWithMult(c.button, c.mult);
     EXPECT_EQ(s.smSeqMidi[1][4], c.expected);
     EXPECT_EQ(s.smSeqVal[1][4], c.value_follows ? mtoval(c.expected) : 3.0f);
@@ -317,7 +346,8 @@ const EditCase<float> kSeqValueEdits[] = {
     {"ValueUpByAThousandth", kSmSeqPage, 1, 0, 7, &s.smSeqVal[1][0], 0.5f, 1, kUp, 0.5f + 0.001f},
     {"ValueUpStopsAt4", kSmSeqPage, 1, 0, 7, &s.smSeqVal[1][0], 3.999f, 10, kUp, 4.0f},
     {"ValueDownStopsAtZero", kSmSeqPage, 1, 0, 7, &s.smSeqVal[1][0], 0.0005f, 1, kDown, 0.0f},
-    {"ValueDownStepsByTheMultiplier", kSmSeqPage, 1, 0, 7, &s.smSeqVal[1][0], 1.0f, 100, kDown, 1.0f - 0.001f * 100.0f},
+    {"ValueDownStepsByTheMultiplier", kSmSeqPage, 1, 0, 7, &s.smSeqVal[1][0], 1.0f, 100, kDown,
+     1.0f - 0.001f * 100.0f},
 };
 INSTANTIATE_TEST_SUITE_P(SmSequencePage, FloatEdit, ::testing::ValuesIn(kSeqValueEdits), CaseName());
 
@@ -373,4 +403,4 @@ TEST_F(SmSequencePage, AStrayStepCursorIsReadAsTheLastStep)
     Press(kUp);
     EXPECT_EQ(s.smSeqMidi[1][15], 78);
 }
-} // namespace
+}  // namespace

@@ -33,7 +33,13 @@ struct OrderCase
 
 const OrderCase kOrderCases[] = {
     {"LevelsPage", kLevelsPage, 0, {{0, 0}, {0, 2}, {0, 4}, {0, 6}}, 4, true, kMainPage},
-    {"OscillatorPage", kOscPage, 0, {{0, 0}, {0, 3}, {0, 9}, {0, 11}, {1, 0}, {1, 9}, {1, 11}}, 7, true, kMainPage},
+    {"OscillatorPage",
+     kOscPage,
+     0,
+     {{0, 0}, {0, 3}, {0, 9}, {0, 11}, {1, 0}, {1, 9}, {1, 11}},
+     7,
+     true,
+     kMainPage},
     {"AdsrPage", kAdsrPage, 0, {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {1, 0}, {1, 3}, {1, 6}}, 7, true, kMainPage},
     {"FilterPage", kFilterPage, 0, {{0, 0}, {0, 2}, {0, 8}}, 3, true, kMainPage},
     {"PanPageKeepsTheCursorOnItsOnlyItem", kPanPage, 0, {{0, 0}}, 1, false, kMainPage},
@@ -44,7 +50,13 @@ const OrderCase kOrderCases[] = {
     {"DelayPage", kDelayPage, 0, {{0, 0}, {0, 4}, {1, 0}, {1, 4}}, 4, true, kMainPage},
     {"ChorusPage", kChorusPage, 0, {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {1, 0}, {1, 3}}, 6, true, kMainPage},
     {"ReverbPage", kReverbPage, 0, {{0, 0}, {0, 6}, {0, 9}, {0, 12}}, 4, true, kMainPage},
-    {"SlicerPage", kSlicerPage, 0, {{0, 0}, {0, 4}, {0, 7}, {0, 10}, {1, 0}, {1, 4}, {1, 7}}, 7, true, kMainPage},
+    {"SlicerPage",
+     kSlicerPage,
+     0,
+     {{0, 0}, {0, 4}, {0, 7}, {0, 10}, {1, 0}, {1, 4}, {1, 7}},
+     7,
+     true,
+     kMainPage},
     {"LfoPage", kLfoPage, 1, {{0, 0}, {0, 4}, {0, 10}, {0, 14}}, 4, true, kMainPage},
     {"CvInputPage", kCvPage, 4, {{0, 0}, {0, 4}}, 2, true, kMainPage},
     {"OutputsPage", kOutputsPage, 0, {{0, 0}, {0, 4}, {0, 8}, {0, 12}, {1, 8}, {1, 12}}, 6, true, kMainPage},
@@ -53,7 +65,6 @@ const OrderCase kOrderCases[] = {
     {"SmGateLengthPageKeepsTheCursorOnItsOnlyItem", kSmGateLenPage, 0, {{0, 0}}, 1, false, kMainPage},
     {"EgPage", kEgPage, 1, {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {1, 0}, {1, 3}}, 6, true, kMainPage},
 };
-
 
 class ItemOrder : public FrontPanelWith<OrderCase>
 {
@@ -85,10 +96,10 @@ TEST_P(ItemOrder, RightVisitsEveryItemInOrderAndThenWrapsOrStays)
 
 TEST_P(ItemOrder, LeftVisitsTheItemsBackwardsAndLeavesFromTheFirst)
 {
-    const OrderCase& c = GetParam();
+    const OrderCase& c    = GetParam();
     const Position&  last = c.items[c.count - 1];
-    ui.uiMainRow = 1;
-    ui.uiMainCol = 7;
+    ui.uiMainRow          = 1;
+    ui.uiMainCol          = 7;
     ShowPage(c.page, c.instance, last.row, last.col);
     for(int i = c.count - 2; i >= 0; i--)
     {
@@ -114,7 +125,7 @@ struct SourceCase
     const char* name;
     uint8_t     page, instance, row, col;
     uint8_t*    source;
-    const char* none_text; // the field's first two columns with no source: the value or "--"
+    const char* none_text;  // the field's first two columns with no source: the value or "--"
 };
 
 const SourceCase kSourceCases[] = {
@@ -144,10 +155,8 @@ const SourceCase kSourceCases[] = {
     {"EgGate", kEgPage, 1, 1, 3, &s.egGateMod[1], "--"},
 };
 
-
 class SourceSelector : public FrontPanelWith<SourceCase>
-{
-};
+{};
 
 TEST_P(SourceSelector, SelectVisitsEverySourceAndWrapsToNone)
 {
@@ -231,10 +240,8 @@ const IgnoredCase kIgnoredCases[] = {
     {"SelectOnTheInputMonitor", kMonitorPage, 0, 0, 0, kSelect},
 };
 
-
 class IgnoredButton : public FrontPanelWith<IgnoredCase>
-{
-};
+{};
 
 TEST_P(IgnoredButton, ChangesNothingButRedrawsThePage)
 {
@@ -253,4 +260,4 @@ TEST_P(IgnoredButton, ChangesNothingButRedrawsThePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, IgnoredButton, ::testing::ValuesIn(kIgnoredCases), CaseName());
-} // namespace
+}  // namespace

@@ -38,10 +38,9 @@ struct SetterCase
     const char*        name;
     const SetterProbe* probe;
     uint8_t            page, instance, row, col, button;
-    void (*arrange)(); // start values, after the probe's change; may be nullptr
-    bool               called;
+    void (*arrange)();  // start values, after the probe's change; may be nullptr
+    bool called;
 };
-
 
 // ---- The probes, one per setter.
 
@@ -93,8 +92,8 @@ const SetterProbe kFilterProbe = {
             const float in = n == 0 ? 1.0f : 0.0f;
             fxFilterL.Process(in);
             fxFilterR.Process(in);
-            out.insert(out.end(), {fxFilterL.Low(), fxFilterL.High(), fxFilterL.Band(),
-                                   fxFilterR.Low(), fxFilterR.High(), fxFilterR.Band()});
+            out.insert(out.end(), {fxFilterL.Low(), fxFilterL.High(), fxFilterL.Band(), fxFilterR.Low(),
+                                   fxFilterR.High(), fxFilterR.Band()});
         }
         return out;
     },
@@ -152,7 +151,7 @@ const SetterProbe kDelayProbe = {
     },
     FXDelaySet,
     [] {
-        std::vector<float> out = EchoOf(fxDelayL);
+        std::vector<float>       out   = EchoOf(fxDelayL);
         const std::vector<float> right = EchoOf(fxDelayR);
         out.insert(out.end(), right.begin(), right.end());
         return out;
@@ -217,8 +216,8 @@ const SetterProbe kSmProbe = {
     // The gate shows the step rate whatever the type (of those the cases use); it is
     // read free-running, whatever sync source the press chose.
     [] {
-        const uint8_t sync   = s.smSyncMod[2];
-        s.smSyncMod[2]       = 0;
+        const uint8_t sync = s.smSyncMod[2];
+        s.smSyncMod[2]     = 0;
         std::vector<float> out;
         for(int n = 0; n < 3000; n++)
         {
@@ -266,10 +265,10 @@ TEST_P(SetterCall, HappensExactlyWhenTheEngineMustTakeTheEdit)
     p.reset();
     p.apply();
     const std::vector<float> called = p.response();
-    fxSettings = last_applied_;
+    fxSettings                      = last_applied_;
     p.reset();
     p.apply();
-    fxSettings = now;
+    fxSettings                          = now;
     const std::vector<float> not_called = p.response();
 
     ASSERT_NE(called, not_called) << "the case must make a call visible";
@@ -284,7 +283,8 @@ const SetterCase kOscCases[] = {
     {"WaveformUpAt7DoesNotCall", &kOscProbe, kOscPage, 0, 0, 0, kUp, [] { s.oscWaveform = 7; }, false},
     {"WaveformDownAt0DoesNotCall", &kOscProbe, kOscPage, 0, 0, 0, kDown, nullptr, false},
     {"FrequencyUpCalls", &kOscProbe, kOscPage, 0, 0, 3, kUp, nullptr, true},
-    {"FrequencyDownAtItsLimitStillCalls", &kOscProbe, kOscPage, 0, 0, 3, kDown, [] { s.oscFreq = 1.0f; }, true},
+    {"FrequencyDownAtItsLimitStillCalls", &kOscProbe, kOscPage, 0, 0, 3, kDown, [] { s.oscFreq = 1.0f; },
+     true},
     {"FrequencySelectDoesNotCall", &kOscProbe, kOscPage, 0, 0, 3, kSelect, nullptr, false},
     {"AmplitudeUpCalls", &kOscProbe, kOscPage, 0, 0, 9, kUp, nullptr, true},
     {"AmplitudeSelectDoesNotCall", &kOscProbe, kOscPage, 0, 0, 9, kSelect, nullptr, false},
@@ -312,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(AdsrPage, SetterCall, ::testing::ValuesIn(kAdsrCases), 
 const SetterCase kFilterCases[] = {
     {"TypeUpDoesNotCall", &kFilterProbe, kFilterPage, 0, 0, 0, kUp, nullptr, false},
     {"CutoffUpCalls", &kFilterProbe, kFilterPage, 0, 0, 2, kUp, nullptr, true},
-    {"CutoffDownAtZeroStillCalls", &kFilterProbe, kFilterPage, 0, 0, 2, kDown, [] { s.filterFreq = 0.0f; }, true},
+    {"CutoffDownAtZeroStillCalls", &kFilterProbe, kFilterPage, 0, 0, 2, kDown, [] { s.filterFreq = 0.0f; },
+     true},
     {"CutoffSelectDoesNotCall", &kFilterProbe, kFilterPage, 0, 0, 2, kSelect, nullptr, false},
     {"ResonanceUpCalls", &kFilterProbe, kFilterPage, 0, 0, 8, kUp, nullptr, true},
     {"ResonanceDownAtZeroStillCalls", &kFilterProbe, kFilterPage, 0, 0, 8, kDown, nullptr, true},
@@ -324,16 +325,20 @@ const SetterCase kDecimatorCases[] = {
     {"BitcrushUpCalls", &kDecimatorProbe, kDecimatorPage, 0, 0, 3, kUp, nullptr, true},
     {"BitcrushSelectDoesNotCall", &kDecimatorProbe, kDecimatorPage, 0, 0, 3, kSelect, nullptr, false},
     {"BitsUpCalls", &kDecimatorProbe, kDecimatorPage, 0, 0, 6, kUp, nullptr, true},
-    {"BitsUpAt16DoesNotCall", &kDecimatorProbe, kDecimatorPage, 0, 0, 6, kUp, [] { s.decimatorBitsToCrush = 16; }, false},
-    {"BitsDownAt0DoesNotCall", &kDecimatorProbe, kDecimatorPage, 0, 0, 6, kDown, [] { s.decimatorBitsToCrush = 0; }, false},
+    {"BitsUpAt16DoesNotCall", &kDecimatorProbe, kDecimatorPage, 0, 0, 6, kUp,
+     [] { s.decimatorBitsToCrush = 16; }, false},
+    {"BitsDownAt0DoesNotCall", &kDecimatorProbe, kDecimatorPage, 0, 0, 6, kDown,
+     [] { s.decimatorBitsToCrush = 0; }, false},
 };
 INSTANTIATE_TEST_SUITE_P(DecimatorPage, SetterCall, ::testing::ValuesIn(kDecimatorCases), CaseName());
 
 const SetterCase kOverdriveCases[] = {
     {"GainUpCalls", &kOverdriveProbe, kOverdrivePage, 0, 0, 0, kUp, nullptr, true},
-    {"GainDownAtZeroStillCalls", &kOverdriveProbe, kOverdrivePage, 0, 0, 0, kDown, [] { s.overdriveGain = 0.0f; }, true},
+    {"GainDownAtZeroStillCalls", &kOverdriveProbe, kOverdrivePage, 0, 0, 0, kDown,
+     [] { s.overdriveGain = 0.0f; }, true},
     {"GainSelectDoesNotCall", &kOverdriveProbe, kOverdrivePage, 0, 0, 0, kSelect, nullptr, false},
-    {"DriveUpAtItsLimitStillCalls", &kOverdriveProbe, kOverdrivePage, 0, 0, 4, kUp, [] { s.overdriveDrive = 1.0f; }, true},
+    {"DriveUpAtItsLimitStillCalls", &kOverdriveProbe, kOverdrivePage, 0, 0, 4, kUp,
+     [] { s.overdriveDrive = 1.0f; }, true},
     {"DriveDownCalls", &kOverdriveProbe, kOverdrivePage, 0, 0, 4, kDown, nullptr, true},
     {"DriveSelectDoesNotCall", &kOverdriveProbe, kOverdrivePage, 0, 0, 4, kSelect, nullptr, false},
 };
@@ -342,10 +347,12 @@ INSTANTIATE_TEST_SUITE_P(OverdrivePage, SetterCall, ::testing::ValuesIn(kOverdri
 const SetterCase kDelayCases[] = {
     {"LeftTimeUpCalls", &kDelayProbe, kDelayPage, 0, 0, 0, kUp, nullptr, true},
     {"LeftTimeUpAt2DoesNotCall", &kDelayProbe, kDelayPage, 0, 0, 0, kUp, [] { s.delayDelayL = 2.0f; }, false},
-    {"LeftTimeDownBelowATenthDoesNotCall", &kDelayProbe, kDelayPage, 0, 0, 0, kDown, [] { s.delayDelayL = 0.05f; }, false},
+    {"LeftTimeDownBelowATenthDoesNotCall", &kDelayProbe, kDelayPage, 0, 0, 0, kDown,
+     [] { s.delayDelayL = 0.05f; }, false},
     {"RightTimeUpCalls", &kDelayProbe, kDelayPage, 0, 1, 0, kUp, nullptr, true},
     {"RightTimeDownCalls", &kDelayProbe, kDelayPage, 0, 1, 0, kDown, nullptr, true},
-    {"RightTimeDownBelowATenthDoesNotCall", &kDelayProbe, kDelayPage, 0, 1, 0, kDown, [] { s.delayDelayR = 0.05f; }, false},
+    {"RightTimeDownBelowATenthDoesNotCall", &kDelayProbe, kDelayPage, 0, 1, 0, kDown,
+     [] { s.delayDelayR = 0.05f; }, false},
     {"TimeSelectDoesNotCall", &kDelayProbe, kDelayPage, 0, 0, 0, kSelect, nullptr, false},
     {"LeftFeedbackUpDoesNotCall", &kDelayProbe, kDelayPage, 0, 0, 4, kUp, nullptr, false},
     {"RightFeedbackDownDoesNotCall", &kDelayProbe, kDelayPage, 0, 1, 4, kDown, nullptr, false},
@@ -358,7 +365,8 @@ const SetterCase kChorusCases[] = {
     {"FeedbackDownCalls", &kChorusProbe, kChorusPage, 0, 0, 3, kDown, nullptr, true},
     {"DepthDownCalls", &kChorusProbe, kChorusPage, 0, 0, 6, kDown, nullptr, true},
     {"RateUpCalls", &kChorusProbe, kChorusPage, 0, 0, 9, kUp, nullptr, true},
-    {"RateUpAtItsLimitStillCalls", &kChorusProbe, kChorusPage, 0, 0, 9, kUp, [] { s.chorusLfoFreq = 10000.0f; }, true},
+    {"RateUpAtItsLimitStillCalls", &kChorusProbe, kChorusPage, 0, 0, 9, kUp,
+     [] { s.chorusLfoFreq = 10000.0f; }, true},
     {"RateSelectDoesNotCall", &kChorusProbe, kChorusPage, 0, 0, 9, kSelect, nullptr, false},
     {"DryUpDoesNotCall", &kChorusProbe, kChorusPage, 0, 1, 0, kUp, nullptr, false},
     {"WetDownDoesNotCall", &kChorusProbe, kChorusPage, 0, 1, 3, kDown, nullptr, false},
@@ -367,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(ChorusPage, SetterCall, ::testing::ValuesIn(kChorusCase
 
 const SetterCase kReverbCases[] = {
     {"LowPassUpCalls", &kReverbProbe, kReverbPage, 0, 0, 0, kUp, nullptr, true},
-    {"LowPassDownAtZeroStillCalls", &kReverbProbe, kReverbPage, 0, 0, 0, kDown, [] { s.reverbLPFFreq = 0.0f; }, true},
+    {"LowPassDownAtZeroStillCalls", &kReverbProbe, kReverbPage, 0, 0, 0, kDown,
+     [] { s.reverbLPFFreq = 0.0f; }, true},
     {"FeedbackUpCalls", &kReverbProbe, kReverbPage, 0, 0, 6, kUp, nullptr, true},
     {"DryUpDoesNotCall", &kReverbProbe, kReverbPage, 0, 0, 9, kUp, nullptr, false},
     {"WetUpDoesNotCall", &kReverbProbe, kReverbPage, 0, 0, 12, kUp, nullptr, false},
@@ -432,17 +441,18 @@ struct SlicerCase
 {
     const char* name;
     uint8_t     row, col, button;
-    bool        engine_triggered; // the mode the engine is given before the press
-    bool        record_triggered; // the mode in the record before the press
-    void (*arrange)();            // may be nullptr
-    bool        called;
+    bool        engine_triggered;  // the mode the engine is given before the press
+    bool        record_triggered;  // the mode in the record before the press
+    void (*arrange)();             // may be nullptr
+    bool called;
 };
-
 
 const SlicerCase kSlicerCases[] = {
     {"RecordMaxUpCalls", 0, 0, kUp, false, true, nullptr, true},
-    {"RecordMaxUpRefusedStillCalls", 0, 0, kUp, false, true, [] { s.slicer_record_samples_max = 479000; }, true},
-    {"RecordMaxDownRefusedStillCalls", 0, 0, kDown, false, true, [] { s.slicer_record_samples_max = 1000; }, true},
+    {"RecordMaxUpRefusedStillCalls", 0, 0, kUp, false, true, [] { s.slicer_record_samples_max = 479000; },
+     true},
+    {"RecordMaxDownRefusedStillCalls", 0, 0, kDown, false, true, [] { s.slicer_record_samples_max = 1000; },
+     true},
     {"RecordTriggerSelectDoesNotCall", 0, 4, kSelect, false, true, nullptr, false},
     {"RecordGateLevelUpDoesNotCall", 0, 7, kUp, false, true, nullptr, false},
     {"ModeUpCalls", 0, 10, kUp, false, false, nullptr, true},
@@ -455,8 +465,7 @@ const SlicerCase kSlicerCases[] = {
 };
 
 class SlicerSetterCall : public FrontPanelWith<SlicerCase>
-{
-};
+{};
 
 TEST_P(SlicerSetterCall, HappensExactlyWhenTheEngineMustTakeTheEdit)
 {
@@ -473,4 +482,4 @@ TEST_P(SlicerSetterCall, HappensExactlyWhenTheEngineMustTakeTheEdit)
 }
 
 INSTANTIATE_TEST_SUITE_P(SlicerPage, SlicerSetterCall, ::testing::ValuesIn(kSlicerCases), CaseName());
-} // namespace
+}  // namespace

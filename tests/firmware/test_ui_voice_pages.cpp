@@ -20,7 +20,10 @@ using ui_test::operator<<;
 
 // A step taken in double precision: the float widened, the double step added, the sum
 // rounded back to float. Single-precision steps are written out as float sums.
-constexpr float Dbl(float aValue, double aStep) { return (float)((double)aValue + aStep); }
+constexpr float Dbl(float aValue, double aStep)
+{
+    return (float)((double)aValue + aStep);
+}
 
 HuxFXSettings& s = fxSettings;
 
@@ -28,9 +31,18 @@ using FloatEdit = FrontPanelWith<EditCase<float>>;
 using ByteEdit  = FrontPanelWith<EditCase<uint8_t>>;
 using Display   = FrontPanelWith<DisplayCase>;
 
-TEST_P(FloatEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(ByteEdit, GivesTheExpectedValue) { RunEdit(GetParam()); }
-TEST_P(Display, ShowsTheExpectedText) { RunDisplay(GetParam()); }
+TEST_P(FloatEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(ByteEdit, GivesTheExpectedValue)
+{
+    RunEdit(GetParam());
+}
+TEST_P(Display, ShowsTheExpectedText)
+{
+    RunDisplay(GetParam());
+}
 
 // ---- Levels: fixed steps of 0.1 in double precision, the guard tested before the step.
 
@@ -38,14 +50,19 @@ const EditCase<float> kLevelsEdits[] = {
     {"InputLeftUpFrom4_9Gives5", kLevelsPage, 0, 0, 0, &s.gainInputL, 4.9f, 1, kUp, Dbl(4.9f, 0.1)},
     {"InputLeftUpAt5IsRefused", kLevelsPage, 0, 0, 0, &s.gainInputL, 5.0f, 1, kUp, 5.0f},
     {"InputLeftUpFrom4_95EndsAbove5", kLevelsPage, 0, 0, 0, &s.gainInputL, 4.95f, 1, kUp, Dbl(4.95f, 0.1)},
-    {"InputLeftUpJustBelow5StillSteps", kLevelsPage, 0, 0, 0, &s.gainInputL, 4.999f, 1, kUp, Dbl(4.999f, 0.1)},
-    {"InputLeftDownJustAboveZeroStillSteps", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.001f, 1, kDown, Dbl(0.001f, -0.1)},
-    {"InputLeftDownFrom0_05GoesBelowZero", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.05f, 1, kDown, Dbl(0.05f, -0.1)},
+    {"InputLeftUpJustBelow5StillSteps", kLevelsPage, 0, 0, 0, &s.gainInputL, 4.999f, 1, kUp,
+     Dbl(4.999f, 0.1)},
+    {"InputLeftDownJustAboveZeroStillSteps", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.001f, 1, kDown,
+     Dbl(0.001f, -0.1)},
+    {"InputLeftDownFrom0_05GoesBelowZero", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.05f, 1, kDown,
+     Dbl(0.05f, -0.1)},
     {"InputLeftDownBelowZeroIsRefused", kLevelsPage, 0, 0, 0, &s.gainInputL, -0.05f, 1, kDown, -0.05f},
     {"InputLeftDownAtZeroIsRefused", kLevelsPage, 0, 0, 0, &s.gainInputL, 0.0f, 1, kDown, 0.0f},
     {"InputRightIgnoresTheMultiplier", kLevelsPage, 0, 0, 2, &s.gainInputR, 1.0f, 100, kUp, Dbl(1.0f, 0.1)},
-    {"OutputLeftDownFrom0_1KeepsTheDoubleRemainder", kLevelsPage, 0, 0, 4, &s.gainOutputL, 0.1f, 1, kDown, Dbl(0.1f, -0.1)},
-    {"OutputRightDownIgnoresTheMultiplier", kLevelsPage, 0, 0, 6, &s.gainOutputR, 2.0f, 10, kDown, Dbl(2.0f, -0.1)},
+    {"OutputLeftDownFrom0_1KeepsTheDoubleRemainder", kLevelsPage, 0, 0, 4, &s.gainOutputL, 0.1f, 1, kDown,
+     Dbl(0.1f, -0.1)},
+    {"OutputRightDownIgnoresTheMultiplier", kLevelsPage, 0, 0, 6, &s.gainOutputR, 2.0f, 10, kDown,
+     Dbl(2.0f, -0.1)},
 };
 INSTANTIATE_TEST_SUITE_P(LevelsPage, FloatEdit, ::testing::ValuesIn(kLevelsEdits), CaseName());
 
@@ -93,7 +110,12 @@ INSTANTIATE_TEST_SUITE_P(OscillatorPage, ByteEdit, ::testing::ValuesIn(kOscWaveE
 const DisplayCase kOscDisplay[] = {
     {"Oscillator1InRow0", kOscPage, 0, [] {}, 0, 0, "SIN440   200    "},
     {"Oscillator2InRow1WithoutAFrequency", kOscPage, 0, [] {}, 1, 0, "SIN      200    "},
-    {"EachWaveformByName", kOscPage, 0, [] { s.oscWaveform = 6; s.oscWaveform2 = 4; }, 0, 0, "SAP"},
+    {"EachWaveformByName", kOscPage, 0,
+     [] {
+         s.oscWaveform  = 6;
+         s.oscWaveform2 = 4;
+     },
+     0, 0, "SAP"},
     {"Waveform2ByName", kOscPage, 0, [] { s.oscWaveform2 = 4; }, 1, 0, "SQU"},
     {"AWaveformWithoutANameShowsQuestionMarks", kOscPage, 0, [] { s.oscWaveform = 8; }, 0, 0, "?? "},
     {"AFrequencyIsCutToFiveColumns", kOscPage, 0, [] { s.oscFreq = 123456.0f; }, 0, 3, "12345"},
@@ -126,7 +148,12 @@ INSTANTIATE_TEST_SUITE_P(AdsrPage, FloatEdit, ::testing::ValuesIn(kAdsrEdits), C
 const DisplayCase kAdsrDisplay[] = {
     {"FourTimesTimes100InRow0", kAdsrPage, 0, [] {}, 0, 0, "1  1  10010     "},
     {"GateLevelAndTheTwoSourcesInRow1", kAdsrPage, 0, [] {}, 1, 0, "50 -- --        "},
-    {"AdjacentTimesRunTogether", kAdsrPage, 0, [] { s.adsrAttack = 1.5f; s.adsrDecay = 0.5f; }, 0, 0, "15050 "},
+    {"AdjacentTimesRunTogether", kAdsrPage, 0,
+     [] {
+         s.adsrAttack = 1.5f;
+         s.adsrDecay  = 0.5f;
+     },
+     0, 0, "15050 "},
     {"TheGateSourceByName", kAdsrPage, 0, [] { s.adsrGateMod = 11; }, 1, 3, "MV"},
     {"TheSustainSourceByName", kAdsrPage, 0, [] { s.adsrSustainMod = 19; }, 1, 6, "E0"},
 };
@@ -152,7 +179,8 @@ const EditCase<float> kFilterEdits[] = {
     {"CutoffDownFrom5StopsAtZero", kFilterPage, 0, 0, 2, &s.filterFreq, 5.0f, 1, kDown, 0.0f},
     {"CutoffUpStepsBy10TimesTheMultiplier", kFilterPage, 0, 0, 2, &s.filterFreq, 100.0f, 10, kUp, 200.0f},
     {"CutoffUpStopsAtHalfTheSampleRate", kFilterPage, 0, 0, 2, &s.filterFreq, 23995.0f, 1, kUp, 24000.0f},
-    {"CutoffUpWithAHugeMultiplierStopsAtTheLimit", kFilterPage, 0, 0, 2, &s.filterFreq, 1000.0f, 100000, kUp, 24000.0f},
+    {"CutoffUpWithAHugeMultiplierStopsAtTheLimit", kFilterPage, 0, 0, 2, &s.filterFreq, 1000.0f, 100000, kUp,
+     24000.0f},
     {"ResonanceUpStopsAt0_99", kFilterPage, 0, 0, 8, &s.filterRes, 0.98f, 1, kUp, 0.99f},
     {"ResonanceDownStopsAtZero", kFilterPage, 0, 0, 8, &s.filterRes, 0.0f, 1, kDown, 0.0f},
 };
@@ -226,7 +254,7 @@ class SystemPage : public FrontPanel
 TEST_F(SystemPage, UpOnSSavesTheSettingsToTheFlash)
 {
     ShowPage(kSystemPage, 0, 0, 1);
-    s.filterFreq   = 1234.0f;
+    s.filterFreq       = 1234.0f;
     s.smSeqMidi[2][15] = 99;
     Press(kUp);
     EXPECT_EQ(FlashImage(), SettingsImage());
@@ -251,15 +279,15 @@ TEST_F(SystemPage, UpOnLLoadsTheSavedSettingsAndReappliesThem)
     ShowPage(kSystemPage, 0, 0, 1);
     s.overdriveDrive = 0.8f;
     s.filterType     = 3;
-    Press(kUp); // save
+    Press(kUp);  // save
     const std::vector<uint8_t> saved = SettingsImage();
-    s.overdriveDrive = 0.2f;
-    s.filterType     = 1;
+    s.overdriveDrive                 = 0.2f;
+    s.filterType                     = 1;
     FXOverdriveSet();
     ASSERT_EQ(fxOverdrive.GetDrive(), 0.2f);
 
     Press(kRight);
-    Press(kUp); // load
+    Press(kUp);  // load
     EXPECT_EQ(SettingsImage(), saved);
     EXPECT_EQ(fxOverdrive.GetDrive(), 0.8f) << "the engine follows the loaded record";
 }
@@ -268,15 +296,15 @@ TEST_F(SystemPage, UpOnLWithNothingSavedLeavesTheSettings)
 {
     host::QspiFlash::Get().EraseAll();
     ShowPage(kSystemPage, 0, 0, 2);
-    s.filterFreq                          = 777.0f;
-    const std::vector<uint8_t> before     = SettingsImage();
+    s.filterFreq                      = 777.0f;
+    const std::vector<uint8_t> before = SettingsImage();
     Press(kUp);
     EXPECT_EQ(SettingsImage(), before);
 }
 
 TEST_F(SystemPage, DownAndTheOtherItemsUpNeitherSaveNorLoad)
 {
-    const size_t erases = host::QspiFlash::Get().Erases().size();
+    const size_t               erases = host::QspiFlash::Get().Erases().size();
     const std::vector<uint8_t> before = SettingsImage();
     for(uint8_t col = 0; col < 5; col++)
     {
@@ -297,16 +325,13 @@ struct SystemOpenCase
 };
 
 const SystemOpenCase kSystemOpenCases[] = {
-    {"SelectOnAOpensTheInputMonitor", 0, kMonitorPage},
-    {"SelectOnSDoesNothing", 1, kSystemPage},
-    {"SelectOnLDoesNothing", 2, kSystemPage},
-    {"SelectOnGOpensTheGateLength", 3, kSmGateLenPage},
+    {"SelectOnAOpensTheInputMonitor", 0, kMonitorPage}, {"SelectOnSDoesNothing", 1, kSystemPage},
+    {"SelectOnLDoesNothing", 2, kSystemPage},           {"SelectOnGOpensTheGateLength", 3, kSmGateLenPage},
     {"SelectOnArrowOpensTheOutputs", 4, kOutputsPage},
 };
 
 class SystemSelect : public FrontPanelWith<SystemOpenCase>
-{
-};
+{};
 
 TEST_P(SystemSelect, OpensItsPageOnTheFirstItem)
 {
@@ -324,7 +349,7 @@ TEST_F(SystemPage, TheGateLengthAndOutputsPagesReturnToTheMainPage)
 {
     for(uint8_t col : {3, 4})
     {
-        ui.uiMode = kMainPage;
+        ui.uiMode    = kMainPage;
         ui.uiMainCol = 1;
         Press(kSelect);
         ShowPage(kSystemPage, 0, 0, col);
@@ -336,8 +361,7 @@ TEST_F(SystemPage, TheGateLengthAndOutputsPagesReturnToTheMainPage)
 }
 
 class InputMonitor : public FrontPanel
-{
-};
+{};
 
 TEST_F(InputMonitor, LeftReturnsToTheSystemPageOnItsFirstItem)
 {
@@ -364,4 +388,4 @@ TEST_F(InputMonitor, TheReadingsRefreshOnlyWithAPress)
         EXPECT_EQ(Field(0, 0, 3), std::to_string((int)(modSources.cvValue[0] * 1000.0f)));
     }
 }
-} // namespace
+}  // namespace

@@ -12,8 +12,8 @@ namespace sim_test
 struct ProgramRun
 {
     int         exit_code;
-    std::string out; // standard output
-    std::string err; // standard error
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // A fresh directory, removed with everything in it at the end of the test. The
@@ -31,9 +31,9 @@ class ScratchDir
     // Names of the files in the directory, sorted.
     std::vector<std::string> Files() const;
     bool                     Exists(const std::string& name) const;
-    void Write(const std::string& name, const std::string& content) const;
-    void Write(const std::string& name, const std::vector<uint8_t>& content) const;
-    std::string Read(const std::string& name) const;
+    void                     Write(const std::string& name, const std::string& content) const;
+    void                     Write(const std::string& name, const std::vector<uint8_t>& content) const;
+    std::string              Read(const std::string& name) const;
 
     // Runs huxsim (or huxsim-bench) with `args`, in this directory, standard input
     // empty or, for the first, `input` read from a file.
@@ -52,8 +52,8 @@ struct Wav
 {
     int                rate     = 0;
     int                channels = 0;
-    std::vector<float> samples; // interleaved
-    size_t Frames() const { return channels ? samples.size() / channels : 0; }
+    std::vector<float> samples;  // interleaved
+    size_t             Frames() const { return channels ? samples.size() / channels : 0; }
     // One channel of frames [from, to).
     std::vector<float> Channel(int channel, size_t from, size_t to) const;
 };
@@ -65,4 +65,4 @@ void WriteWav(const std::string& path, int rate, int channels, const std::vector
 double ZeroCrossingsPerSecond(const std::vector<float>& signal);
 // Mean square of the first difference: the energy of a signal's high frequencies.
 double HighFrequencyEnergy(const std::vector<float>& signal);
-} // namespace sim_test
+}  // namespace sim_test

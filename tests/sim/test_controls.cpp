@@ -34,15 +34,16 @@ std::vector<std::pair<double, int>> Codes(const std::string& csv, const std::str
     }
     return codes;
 }
-} // namespace
+}  // namespace
 
 TEST(ControlInputs, AConstantAndACurveReachTheCvOutputsThroughTheAdc)
 {
     ScratchDir dir;
     dir.Write("controls.press", kCvFromControls);
     dir.Write("ramp.txt", "# seconds level\n0 0\n2.5 2.475V\n");
-    const auto result = dir.Huxsim({"render", "--fresh-flash", "--script", "controls.press", "--control", "C1=0.5",
-                                    "--control-curve", "C0=ramp.txt", "--stop-at", "3", "--cv-out", "cv.csv"});
+    const auto result =
+        dir.Huxsim({"render", "--fresh-flash", "--script", "controls.press", "--control", "C1=0.5",
+                    "--control-curve", "C0=ramp.txt", "--stop-at", "3", "--cv-out", "cv.csv"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const std::string csv = dir.Read("cv.csv");
 
@@ -53,10 +54,12 @@ TEST(ControlInputs, AConstantAndACurveReachTheCvOutputsThroughTheAdc)
     // While the Selects step CV 1's source through L0, L1 and L2 it carries LFOs;
     // the script is done by 1.6 s.
     auto ramp = Codes(csv, "cv1");
-    ramp.erase(ramp.begin(), std::find_if(ramp.begin(), ramp.end(), [](const auto& c) { return c.first >= 1.6; }));
+    ramp.erase(ramp.begin(),
+               std::find_if(ramp.begin(), ramp.end(), [](const auto& c) { return c.first >= 1.6; }));
     ASSERT_GT(ramp.size(), 20u) << "written on every control-loop pass";
     for(size_t i = 1; i < ramp.size(); ++i)
         ASSERT_GE(ramp[i].second, ramp[i - 1].second) << "the ramp only rises, at " << ramp[i].first << " s";
     EXPECT_NEAR(ramp.front().second, 1.6 / 2.5 * 0.75 * 4096, 60);
-    EXPECT_NEAR(ramp.back().second, 0.75 * 4096, 10) << "after its last point the curve holds 2.475 V of 3.3 V";
+    EXPECT_NEAR(ramp.back().second, 0.75 * 4096, 10)
+        << "after its last point the curve holds 2.475 V of 3.3 V";
 }

@@ -14,7 +14,7 @@ struct ErrorCase
 {
     const char*              name;
     std::vector<std::string> args;
-    const char*              output; // the file the run would have written
+    const char*              output;  // the file the run would have written
     const char*              message;
 };
 
@@ -42,36 +42,92 @@ void WriteInputs(const ScratchDir& dir)
 }
 
 const ErrorCase kCases[] = {
-    {"MissingInputFile", {"render", "--fresh-flash", "-i", "missing.wav"}, "out.wav", "missing.wav: no such file"},
-    {"InputIsNotAudio", {"render", "--fresh-flash", "-i", "notes.txt"}, "out.wav", "notes.txt: not an audio file"},
+    {"MissingInputFile",
+     {"render", "--fresh-flash", "-i", "missing.wav"},
+     "out.wav",
+     "missing.wav: no such file"},
+    {"InputIsNotAudio",
+     {"render", "--fresh-flash", "-i", "notes.txt"},
+     "out.wav",
+     "notes.txt: not an audio file"},
     {"UnknownFlag", {"render", "--fresh-flash", "--loud"}, "out.wav", "--loud"},
     {"BadFlagValue", {"render", "--fresh-flash", "--bits", "12"}, "out.wav", "--bits"},
-    {"UnknownSignal", {"render", "--fresh-flash", "--signal", "square:100"}, "out.wav", "--signal square:100"},
-    {"BadScriptLine", {"render", "--fresh-flash", "--script", "bad.press"}, "out.wav", "bad.press: line 3: unknown command \"Jump\""},
-    {"ScriptGoingBackInTime", {"render", "--fresh-flash", "--script", "late.press"}, "out.wav", "late.press: line 2"},
-    {"MissingScript", {"render", "--fresh-flash", "--script", "none.press"}, "out.wav", "none.press: cannot open"},
-    {"NotAMidiFile", {"render", "--fresh-flash", "--midi", "not.mid"}, "out.wav", "not.mid: not a standard MIDI file"},
+    {"UnknownSignal",
+     {"render", "--fresh-flash", "--signal", "square:100"},
+     "out.wav",
+     "--signal square:100"},
+    {"BadScriptLine",
+     {"render", "--fresh-flash", "--script", "bad.press"},
+     "out.wav",
+     "bad.press: line 3: unknown command \"Jump\""},
+    {"ScriptGoingBackInTime",
+     {"render", "--fresh-flash", "--script", "late.press"},
+     "out.wav",
+     "late.press: line 2"},
+    {"MissingScript",
+     {"render", "--fresh-flash", "--script", "none.press"},
+     "out.wav",
+     "none.press: cannot open"},
+    {"NotAMidiFile",
+     {"render", "--fresh-flash", "--midi", "not.mid"},
+     "out.wav",
+     "not.mid: not a standard MIDI file"},
     {"BadControlName", {"render", "--fresh-flash", "--control", "X9=0.5"}, "out.wav", "--control X9=0.5"},
     {"BadControlLevel", {"render", "--fresh-flash", "--control", "C0=5V"}, "out.wav", "--control C0=5V"},
-    {"BadCurveLine", {"render", "--fresh-flash", "--control-curve", "C1=curve.txt"}, "out.wav", "curve.txt:2"},
-    {"PatchWithUnknownKeyInRender", {"render", "--fresh-flash", "--patch", "key.json"}, "out.wav", "key.json: unknown field \"oscFrequency\""},
-    {"OutputInMissingDirectory", {"render", "--fresh-flash", "-o", "nowhere/out.wav"}, "nowhere", "nowhere/out.wav: cannot write"},
-    {"UnknownPatchKey", {"patch", "build", "key.json", "-o", "out.img"}, "out.img", "unknown field \"oscFrequency\""},
-    {"ByteOutOfRange", {"patch", "build", "byte.json", "-o", "out.img"}, "out.img", "oscWaveform: 256 is out of range"},
-    {"WrongType", {"patch", "build", "type.json", "-o", "out.img"}, "out.img", "filterFreq: must be a number"},
-    {"FloatTooLarge", {"patch", "build", "huge.json", "-o", "out.img"}, "out.img", "reverbLPFFreq: 1e+39 is not a finite"},
-    {"ArrayTooShort", {"patch", "build", "short.json", "-o", "out.img"}, "out.img", "smFreq: must be an array of 3"},
-    {"WrongVersion", {"patch", "build", "version.json", "-o", "out.img"}, "out.img", "settingsVersion: must be 3"},
-    {"InvalidJson", {"patch", "build", "broken.json", "-o", "out.img"}, "out.img", "broken.json: not valid JSON"},
-    {"DumpOfErasedFlash", {"patch", "dump", "erased.img", "-o", "out.json"}, "out.json", "erased.img: holds no saved settings"},
-    {"DumpOfMissingImage", {"patch", "dump", "none.img", "-o", "out.json"}, "out.json", "none.img: cannot open"},
+    {"BadCurveLine",
+     {"render", "--fresh-flash", "--control-curve", "C1=curve.txt"},
+     "out.wav",
+     "curve.txt:2"},
+    {"PatchWithUnknownKeyInRender",
+     {"render", "--fresh-flash", "--patch", "key.json"},
+     "out.wav",
+     "key.json: unknown field \"oscFrequency\""},
+    {"OutputInMissingDirectory",
+     {"render", "--fresh-flash", "-o", "nowhere/out.wav"},
+     "nowhere",
+     "nowhere/out.wav: cannot write"},
+    {"UnknownPatchKey",
+     {"patch", "build", "key.json", "-o", "out.img"},
+     "out.img",
+     "unknown field \"oscFrequency\""},
+    {"ByteOutOfRange",
+     {"patch", "build", "byte.json", "-o", "out.img"},
+     "out.img",
+     "oscWaveform: 256 is out of range"},
+    {"WrongType",
+     {"patch", "build", "type.json", "-o", "out.img"},
+     "out.img",
+     "filterFreq: must be a number"},
+    {"FloatTooLarge",
+     {"patch", "build", "huge.json", "-o", "out.img"},
+     "out.img",
+     "reverbLPFFreq: 1e+39 is not a finite"},
+    {"ArrayTooShort",
+     {"patch", "build", "short.json", "-o", "out.img"},
+     "out.img",
+     "smFreq: must be an array of 3"},
+    {"WrongVersion",
+     {"patch", "build", "version.json", "-o", "out.img"},
+     "out.img",
+     "settingsVersion: must be 3"},
+    {"InvalidJson",
+     {"patch", "build", "broken.json", "-o", "out.img"},
+     "out.img",
+     "broken.json: not valid JSON"},
+    {"DumpOfErasedFlash",
+     {"patch", "dump", "erased.img", "-o", "out.json"},
+     "out.json",
+     "erased.img: holds no saved settings"},
+    {"DumpOfMissingImage",
+     {"patch", "dump", "none.img", "-o", "out.json"},
+     "out.json",
+     "none.img: cannot open"},
     {"PatchWithoutSubcommand", {"patch"}, "out.img", "subcommand"},
 };
 
 class ErrorPaths : public testing::TestWithParam<ErrorCase>
-{
-};
-} // namespace
+{};
+}  // namespace
 
 TEST_P(ErrorPaths, ReportWhatIsWrongExitNonZeroAndLeaveNoFile)
 {
@@ -95,9 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Huxsim, ErrorPaths, testing::ValuesIn(kCases),
 TEST(Help, EveryModeAnswersHelp)
 {
     ScratchDir dir;
-    for(const std::vector<std::string>& args :
-        {std::vector<std::string>{"--help"}, {"render", "--help"}, {"patch", "--help"}, {"patch", "dump", "--help"},
-         {"patch", "build", "--help"}, {"patch", "diff", "--help"}})
+    for(const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                {"render", "--help"},
+                                                {"patch", "--help"},
+                                                {"patch", "dump", "--help"},
+                                                {"patch", "build", "--help"},
+                                                {"patch", "diff", "--help"}})
     {
         const auto result = dir.Huxsim(args);
         EXPECT_EQ(result.exit_code, 0);

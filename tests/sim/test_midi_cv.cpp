@@ -14,12 +14,12 @@ namespace
 // Format 0 at 96 ticks per quarter and 60 beats per minute (a tick is 1/96 s): note
 // 24 at 2.0 s, then note 36 at 2.5 s under running status.
 const std::vector<uint8_t> kTwoNotes = {
-    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,             //
-    'M', 'T', 'r', 'k', 0, 0, 0, 19,                               //
-    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,                      // tempo 1 s a quarter
-    0x81, 0x40, 0x90, 24, 100,                                     // 192 ticks: note-on 24
-    0x30, 36, 100,                                                 // 48 ticks: note-on 36
-    0x00, 0xFF, 0x2F, 0x00,                                        //
+    'M',  'T',  'h',  'd',  0,    0,    0,    6,  0, 0, 0, 1, 0, 96,  //
+    'M',  'T',  'r',  'k',  0,    0,    0,    19,                     //
+    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,                         // tempo 1 s a quarter
+    0x81, 0x40, 0x90, 24,   100,                                      // 192 ticks: note-on 24
+    0x30, 36,   100,                                                  // 48 ticks: note-on 36
+    0x00, 0xFF, 0x2F, 0x00,                                           //
 };
 
 // From power-on: Right to "U", Select opens the system page, Right 4 to ">", Select
@@ -52,7 +52,7 @@ std::vector<CvWrite> Cv0Writes(const std::string& csv)
     }
     return writes;
 }
-} // namespace
+}  // namespace
 
 TEST(MidiToCv, MidiNotesMoveCvOutputZeroOnceItsSourceIsTheMidiPitch)
 {
@@ -65,7 +65,8 @@ TEST(MidiToCv, MidiNotesMoveCvOutputZeroOnceItsSourceIsTheMidiPitch)
 
     const std::vector<CvWrite> writes = Cv0Writes(dir.Read("cv.csv"));
     ASSERT_FALSE(writes.empty());
-    const auto first_note = std::find_if(writes.begin(), writes.end(), [](const CvWrite& w) { return w.code == 2480; });
+    const auto first_note =
+        std::find_if(writes.begin(), writes.end(), [](const CvWrite& w) { return w.code == 2480; });
     ASSERT_NE(first_note, writes.end()) << "note 24 as 1 V/octave: 2480";
     EXPECT_GE(first_note->seconds, 2.0);
     EXPECT_LT(first_note->seconds, 2.1) << "within a few control-loop passes of its time";
@@ -76,8 +77,8 @@ TEST(MidiToCv, WithoutItsSourceSetCvOutputZeroKeepsItsStartCode)
 {
     ScratchDir dir;
     dir.Write("notes.mid", kTwoNotes);
-    const auto result = dir.Huxsim({"render", "--fresh-flash", "--midi", "notes.mid", "--stop-at", "3",
-                                    "--cv-out", "cv.csv"});
+    const auto result = dir.Huxsim(
+        {"render", "--fresh-flash", "--midi", "notes.mid", "--stop-at", "3", "--cv-out", "cv.csv"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     for(const CvWrite& write : Cv0Writes(dir.Read("cv.csv")))
         EXPECT_EQ(write.code, 0) << "at " << write.seconds << " s";

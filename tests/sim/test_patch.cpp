@@ -25,7 +25,7 @@ const char* const kUnusualPatch = R"({
 
 // From power-on: Right to "U", Select opens the system page, Right to "S", Up saves.
 const char* const kSave = "Right\nSelect\nRight\nUp\n";
-} // namespace
+}  // namespace
 
 TEST(PatchFiles, ADumpOfAnImageBuiltFromADumpIsByteIdentical)
 {
@@ -49,8 +49,8 @@ TEST(PatchFiles, TheDefaultsOfAPatchAreWhatTheFirmwareSavesAtPowerOn)
     ScratchDir dir;
     dir.Write("save.press", kSave);
     dir.Write("empty.json", "{}");
-    const auto render = dir.Huxsim({"render", "--fresh-flash", "--script", "save.press", "--stop-at", "1",
-                                    "--flash-out", "saved.img"});
+    const auto render = dir.Huxsim(
+        {"render", "--fresh-flash", "--script", "save.press", "--stop-at", "1", "--flash-out", "saved.img"});
     ASSERT_EQ(render.exit_code, 0) << render.err;
     ASSERT_EQ(dir.Huxsim({"patch", "build", "empty.json", "-o", "defaults.img"}).exit_code, 0);
 
@@ -80,21 +80,20 @@ TEST(PatchLoad, APatchIsLoadedThroughTheSystemPageAndHeard)
 {
     ScratchDir dir;
     dir.Write("tone.json", R"({"oscOn": true, "oscFreq": 1000, "oscAmp": 0.5, "slicerOn": false})");
-    const auto result = dir.Huxsim({"render", "--flash", "flash.bin", "--patch", "tone.json", "--stop-at", "1.5",
-                                    "--flash-out", "final.img", "--transcript", "display.txt"});
+    const auto result = dir.Huxsim({"render", "--flash", "flash.bin", "--patch", "tone.json", "--stop-at",
+                                    "1.5", "--flash-out", "final.img", "--transcript", "display.txt"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
 
     const auto dump = dir.Huxsim({"patch", "dump", "final.img"});
     ASSERT_EQ(dump.exit_code, 0) << dump.err;
     EXPECT_NE(dump.out.find("\"oscFreq\": 1000.0,"), std::string::npos);
-    EXPECT_EQ(dir.Read("flash.bin").substr(0, 692), dir.Read("final.img")) << "the flash file keeps the patch";
+    EXPECT_EQ(dir.Read("flash.bin").substr(0, 692), dir.Read("final.img"))
+        << "the flash file keeps the patch";
 
-    const sim_test::Wav      out       = sim_test::ReadWav(dir.Path("out.wav"));
-    const std::vector<float> power_on  = out.Channel(0, 4800, 9600);
-    const std::vector<float> after     = out.Channel(0, 48000, 72000);
-    const auto               loudest   = [](const std::vector<float>& s) {
-        return *std::max_element(s.begin(), s.end());
-    };
+    const sim_test::Wav      out      = sim_test::ReadWav(dir.Path("out.wav"));
+    const std::vector<float> power_on = out.Channel(0, 4800, 9600);
+    const std::vector<float> after    = out.Channel(0, 48000, 72000);
+    const auto loudest = [](const std::vector<float>& s) { return *std::max_element(s.begin(), s.end()); };
     EXPECT_LT(loudest(power_on), 0.001f) << "the firmware starts from its defaults, oscillators off";
     EXPECT_NEAR(loudest(after), 0.5f, 0.02f);
     EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(after), 2000.0, 10.0);

@@ -24,7 +24,7 @@ void PutFloat(SettingsImage& image, size_t offset, uint32_t bits)
 {
     memcpy(image.data() + offset, &bits, sizeof bits);
 }
-} // namespace
+}  // namespace
 
 TEST(PatchCodec, EveryFiniteFloatSurvivesTheTripThroughJsonTextBitForBit)
 {
@@ -44,7 +44,7 @@ TEST(PatchCodec, EveryFiniteFloatSurvivesTheTripThroughJsonTextBitForBit)
             {
                 bits = static_cast<uint32_t>(random());
                 if(i == 0)
-                    bits &= 0x807FFFFF; // a denormal
+                    bits &= 0x807FFFFF;  // a denormal
                 memcpy(&value, &bits, sizeof value);
             } while(!isfinite(value));
             PutFloat(image, kSmSeqValOffset + 4 * i, i >= 1 && i <= 4 ? kEnds[i - 1] : bits);
@@ -76,8 +76,7 @@ struct FieldValue
 };
 
 class FieldValues : public testing::TestWithParam<FieldValue>
-{
-};
+{};
 
 TEST_P(FieldValues, AreTakenExactlyWhenTheStoredTypeCanHoldThem)
 {
@@ -95,26 +94,19 @@ TEST_P(FieldValues, AreTakenExactlyWhenTheStoredTypeCanHoldThem)
 
 INSTANTIATE_TEST_SUITE_P(
     PatchCodec, FieldValues,
-    testing::Values(FieldValue{R"({"decimatorBitsToCrush": -2147483648})", true},
-                    FieldValue{R"({"decimatorBitsToCrush": -2147483649})", false},
-                    FieldValue{R"({"decimatorBitsToCrush": 2147483648})", false},
-                    FieldValue{R"({"slicer_playback_rep_max": 4294967295})", true},
-                    FieldValue{R"({"slicer_playback_rep_max": 4294967296})", false},
-                    FieldValue{R"({"slicer_playback_rep_max": 18446744073709551615})", false},
-                    FieldValue{R"({"slicer_playback_rep_max": -1})", false},
-                    FieldValue{R"({"oscFreqMod": 255})", true},
-                    FieldValue{R"({"oscFreqMod": -1})", false},
-                    FieldValue{R"({"oscFreqMod": 1.5})", false},
-                    FieldValue{R"({"oscFreqMod": true})", false},
-                    FieldValue{R"({"filterOn": true})", true},
-                    FieldValue{R"({"filterOn": 200})", true},
-                    FieldValue{R"({"filterOn": 256})", false},
-                    FieldValue{R"({"filterOn": "yes"})", false},
-                    FieldValue{R"({"oscFreq": 3.4028235e38})", true},
-                    FieldValue{R"({"oscFreq": 3.5e38})", false},
-                    FieldValue{R"({"oscFreq": null})", false},
-                    FieldValue{R"({"lfoWaveform": [0, 7, 255]})", true},
-                    FieldValue{R"({"lfoWaveform": [0, 7, 255, 1]})", false},
-                    FieldValue{R"({"lfoWaveform": 7})", false},
-                    FieldValue{R"({"smSeqLen": [[1, 2, 3]]})", false},
-                    FieldValue{R"({"padBytes": "zz"})", false}));
+    testing::Values(
+        FieldValue{R"({"decimatorBitsToCrush": -2147483648})", true},
+        FieldValue{R"({"decimatorBitsToCrush": -2147483649})", false},
+        FieldValue{R"({"decimatorBitsToCrush": 2147483648})", false},
+        FieldValue{R"({"slicer_playback_rep_max": 4294967295})", true},
+        FieldValue{R"({"slicer_playback_rep_max": 4294967296})", false},
+        FieldValue{R"({"slicer_playback_rep_max": 18446744073709551615})", false},
+        FieldValue{R"({"slicer_playback_rep_max": -1})", false}, FieldValue{R"({"oscFreqMod": 255})", true},
+        FieldValue{R"({"oscFreqMod": -1})", false}, FieldValue{R"({"oscFreqMod": 1.5})", false},
+        FieldValue{R"({"oscFreqMod": true})", false}, FieldValue{R"({"filterOn": true})", true},
+        FieldValue{R"({"filterOn": 200})", true}, FieldValue{R"({"filterOn": 256})", false},
+        FieldValue{R"({"filterOn": "yes"})", false}, FieldValue{R"({"oscFreq": 3.4028235e38})", true},
+        FieldValue{R"({"oscFreq": 3.5e38})", false}, FieldValue{R"({"oscFreq": null})", false},
+        FieldValue{R"({"lfoWaveform": [0, 7, 255]})", true},
+        FieldValue{R"({"lfoWaveform": [0, 7, 255, 1]})", false}, FieldValue{R"({"lfoWaveform": 7})", false},
+        FieldValue{R"({"smSeqLen": [[1, 2, 3]]})", false}, FieldValue{R"({"padBytes": "zz"})", false}));

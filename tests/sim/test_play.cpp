@@ -35,9 +35,11 @@ void PrintTo(const StartFailure& c, std::ostream* os)
 const StartFailure kFailures[] = {
     // No such device anywhere; on a machine without a sound card, no device at all.
     {"AudioDeviceThatIsNotThere", {"play", "--audio-device", "4096", "--stop-at", "0.1"}, "audio device"},
-    {"MidiPortThatIsNotThere", {"play", "--audio", "none", "--midi-in", "no-such-port", "--stop-at", "0.1"},
+    {"MidiPortThatIsNotThere",
+     {"play", "--audio", "none", "--midi-in", "no-such-port", "--stop-at", "0.1"},
      "--midi-in no-such-port: "},
-    {"CardInputWithoutTheCard", {"play", "--audio", "none", "--input-device", "0"},
+    {"CardInputWithoutTheCard",
+     {"play", "--audio", "none", "--input-device", "0"},
      "--input-device needs the sound card"},
     {"UnknownAudioOutput", {"play", "--audio", "speakers"}, "--audio"},
     {"PatchWithUnknownKey", {"play", "--audio", "none", "--patch", "key.json"}, "key.json: unknown field"},
@@ -45,9 +47,8 @@ const StartFailure kFailures[] = {
 };
 
 class PlayStartFailures : public testing::TestWithParam<StartFailure>
-{
-};
-} // namespace
+{};
+}  // namespace
 
 TEST_P(PlayStartFailures, SayWhatIsWrongExitNonZeroAndTouchNoFlash)
 {

@@ -14,12 +14,12 @@
 #include "press_script.h"
 #include "world_setup.h"
 
+using host::PanelButton;
 using huxsim::ButtonTaps;
 using huxsim::KeyDecoder;
 using huxsim::KeyEvent;
 using huxsim::MidiBytes;
 using huxsim::NoteKeys;
-using host::PanelButton;
 using Kind = KeyEvent::Kind;
 
 namespace host
@@ -28,16 +28,16 @@ void PrintTo(PanelButton button, std::ostream* os)
 {
     *os << "button " << static_cast<int>(button);
 }
-} // namespace host
+}  // namespace host
 
 namespace huxsim
 {
 void PrintTo(const KeyEvent& key, std::ostream* os)
 {
-    *os << "{kind " << static_cast<int>(key.kind) << ", button " << static_cast<int>(key.button) << ", semitone "
-        << key.semitone << "}";
+    *os << "{kind " << static_cast<int>(key.kind) << ", button " << static_cast<int>(key.button)
+        << ", semitone " << key.semitone << "}";
 }
-} // namespace huxsim
+}  // namespace huxsim
 
 namespace
 {
@@ -64,27 +64,33 @@ void PrintTo(const DecodeCase& c, std::ostream* os)
 }
 
 const DecodeCase kDecodeCases[] = {
-    {"ArrowKeys", "\x1b[A\x1b[B\x1b[C\x1b[D",
-     {Button(PanelButton::Up), Button(PanelButton::Down), Button(PanelButton::Right), Button(PanelButton::Left)}},
+    {"ArrowKeys",
+     "\x1b[A\x1b[B\x1b[C\x1b[D",
+     {Button(PanelButton::Up), Button(PanelButton::Down), Button(PanelButton::Right),
+      Button(PanelButton::Left)}},
     {"ArrowKeysInApplicationMode", "\x1bOA\x1bOD", {Button(PanelButton::Up), Button(PanelButton::Left)}},
     {"ArrowWithModifierIsThePlainArrow", "\x1b[1;5C", {Button(PanelButton::Right)}},
-    {"EnterReturnAndSpaceSelect", "\r\n ",
+    {"EnterReturnAndSpaceSelect",
+     "\r\n ",
      {Button(PanelButton::Select), Button(PanelButton::Select), Button(PanelButton::Select)}},
-    {"NoteRowIsAChromaticOctave", "awsedftgyhujk",
-     {Note(0), Note(1), Note(2), Note(3), Note(4), Note(5), Note(6), Note(7), Note(8), Note(9), Note(10), Note(11),
-      Note(12)}},
+    {"NoteRowIsAChromaticOctave",
+     "awsedftgyhujk",
+     {Note(0), Note(1), Note(2), Note(3), Note(4), Note(5), Note(6), Note(7), Note(8), Note(9), Note(10),
+      Note(11), Note(12)}},
     {"OctaveKeys", "zx", {{Kind::OctaveDown}, {Kind::OctaveUp}}},
     {"QuitKeys", std::string("qQ\x03"), {{Kind::Quit}, {Kind::Quit}, {Kind::Quit}}},
     {"OtherKeysAreSkipped", std::string("1bA\t\0", 5), {}},
     {"FunctionKeysAreSkippedWhole", "\x1b[15~\x1bOPa", {Note(0)}},
-    {"LoneEscapeLeavesTheNextKey", "\x1b" "a", {Note(0)}},
+    {"LoneEscapeLeavesTheNextKey",
+     "\x1b"
+     "a",
+     {Note(0)}},
     {"EscapeBeforeAnArrow", "\x1b\x1b[A", {Button(PanelButton::Up)}},
 };
 
 class KeyDecoding : public testing::TestWithParam<DecodeCase>
-{
-};
-} // namespace
+{};
+}  // namespace
 
 TEST_P(KeyDecoding, BytesBecomeTheKeysTheyStandFor)
 {
@@ -109,7 +115,7 @@ struct Change
 {
     uint64_t    frame;
     PanelButton button;
-    bool        operator==(const Change& other) const { return frame == other.frame && button == other.button; }
+    bool operator==(const Change& other) const { return frame == other.frame && button == other.button; }
 };
 
 void PrintTo(const Change& c, std::ostream* os)
@@ -129,7 +135,7 @@ std::vector<Change> LadderChanges(ButtonTaps& taps, uint64_t frames)
 
 const uint64_t kHold    = huxsim::FrameAt(huxsim::kTapHoldSeconds);
 const uint64_t kRelease = huxsim::FrameAt(huxsim::kTapReleaseSeconds);
-} // namespace
+}  // namespace
 
 TEST(ButtonTaps, PressesTogetherBecomeSeparateTapsInTheirOrder)
 {
@@ -139,11 +145,11 @@ TEST(ButtonTaps, PressesTogetherBecomeSeparateTapsInTheirOrder)
     taps.Press(PanelButton::Select);
     const uint64_t second = kHold + kRelease, third = 2 * second;
     EXPECT_EQ(LadderChanges(taps, 48000), (std::vector<Change>{{0, PanelButton::Right},
-                                                      {kHold, PanelButton::None},
-                                                      {second, PanelButton::Right},
-                                                      {second + kHold, PanelButton::None},
-                                                      {third, PanelButton::Select},
-                                                      {third + kHold, PanelButton::None}}));
+                                                               {kHold, PanelButton::None},
+                                                               {second, PanelButton::Right},
+                                                               {second + kHold, PanelButton::None},
+                                                               {third, PanelButton::Select},
+                                                               {third + kHold, PanelButton::None}}));
 }
 
 TEST(ButtonTaps, PressesBeyondTheBacklogAreDropped)
@@ -156,20 +162,20 @@ TEST(ButtonTaps, PressesBeyondTheBacklogAreDropped)
         taps.Press(PanelButton::Up);
     // The tap in progress, then the one press that waited; the rest were dropped.
     EXPECT_EQ(LadderChanges(taps, 48000), (std::vector<Change>{{kHold, PanelButton::None},
-                                                      {kHold + kRelease, PanelButton::Up},
-                                                      {2 * kHold + kRelease, PanelButton::None}}));
+                                                               {kHold + kRelease, PanelButton::Up},
+                                                               {2 * kHold + kRelease, PanelButton::None}}));
 }
 
 namespace
 {
 constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80;
 const uint64_t    kNoteFrames = huxsim::FrameAt(NoteKeys::kNoteSeconds);
-} // namespace
+}  // namespace
 
 TEST(NoteKeys, AKeyPlaysItsNoteUntilItsTimeIsUp)
 {
     NoteKeys notes;
-    EXPECT_EQ(notes.Key(Note(9), 1000), (std::vector<MidiBytes>{{kNoteOn, 69, NoteKeys::kVelocity}})); // A4
+    EXPECT_EQ(notes.Key(Note(9), 1000), (std::vector<MidiBytes>{{kNoteOn, 69, NoteKeys::kVelocity}}));  // A4
     EXPECT_TRUE(notes.Update(1000 + kNoteFrames - 1).empty());
     EXPECT_EQ(notes.Update(1000 + kNoteFrames), (std::vector<MidiBytes>{{kNoteOff, 69, 64}}));
     EXPECT_TRUE(notes.Update(1000 + 2 * kNoteFrames).empty());
@@ -192,7 +198,7 @@ TEST(NoteKeys, OctaveKeysMoveTheRowWithinTheMidiRange)
     for(int k = 0; k < 20; ++k)
         notes.Key({Kind::OctaveUp}, 0);
     EXPECT_EQ(notes.Octave(), NoteKeys::kHighestOctave);
-    EXPECT_EQ(notes.Key(Note(12), 0).back()[1], 120); // the top key stays a valid note
+    EXPECT_EQ(notes.Key(Note(12), 0).back()[1], 120);  // the top key stays a valid note
     for(int k = 0; k < 20; ++k)
         notes.Key({Kind::OctaveDown}, 0);
     EXPECT_EQ(notes.Octave(), NoteKeys::kLowestOctave);

@@ -11,15 +11,15 @@ using huxsim::ChooseMidiPort;
 
 namespace
 {
-const std::vector<std::string> kPorts = {"Midi Through:Midi Through Port-0 14:0", "Keystation 49 MK3:MIDI 1 20:0",
-                                         "Keystation 88:MIDI 1 24:0"};
+const std::vector<std::string> kPorts = {"Midi Through:Midi Through Port-0 14:0",
+                                         "Keystation 49 MK3:MIDI 1 20:0", "Keystation 88:MIDI 1 24:0"};
 
 struct PortCase
 {
     const char* name;
     const char* wanted;
-    int         port;    // -1: an error
-    const char* message; // a part of the error
+    int         port;     // -1: an error
+    const char* message;  // a part of the error
 };
 
 void PrintTo(const PortCase& c, std::ostream* os)
@@ -37,9 +37,8 @@ const PortCase kCases[] = {
 };
 
 class MidiPortChoice : public testing::TestWithParam<PortCase>
-{
-};
-} // namespace
+{};
+}  // namespace
 
 TEST_P(MidiPortChoice, NamesOnePortOrSaysWhyNot)
 {

@@ -42,8 +42,8 @@ TEST(SpscQueue, HoldsItsCapacityRefusesOneMoreAndGivesItemsBackInOrder)
 
 TEST(SpscQueue, BulkPushAndPopTakeWhatFitsAcrossTheWrap)
 {
-    SpscQueue<int> queue(7);
-    const size_t   capacity = queue.Capacity();
+    SpscQueue<int>   queue(7);
+    const size_t     capacity = queue.Capacity();
     std::vector<int> in(capacity + 3);
     for(size_t k = 0; k < in.size(); ++k)
         in[k] = static_cast<int>(k);
@@ -100,7 +100,7 @@ struct Stamped
 {
     uint64_t fields[8] = {};
 };
-} // namespace
+}  // namespace
 
 TEST(TripleBuffer, TheReaderGetsWholeValuesThatNeverGoBackInTime)
 {
@@ -132,7 +132,7 @@ TEST(TripleBuffer, TheReaderGetsWholeValuesThatNeverGoBackInTime)
     buffer.Read(value);
     EXPECT_TRUE(whole);
     EXPECT_TRUE(forward);
-    EXPECT_EQ(value.fields[0], kItems); // the last value written is the one kept
+    EXPECT_EQ(value.fields[0], kItems);  // the last value written is the one kept
 }
 
 TEST(TripleBuffer, ReadSaysWhetherTheValueIsNew)

@@ -17,7 +17,7 @@ PanelSnapshot Showing(const std::string& top, const std::string& bottom, uint8_t
     panel.display_on = true;
     return panel;
 }
-} // namespace
+}  // namespace
 
 TEST(PanelPicture, OnATerminalTheCursorCellIsInReverseVideo)
 {
@@ -29,10 +29,11 @@ TEST(PanelPicture, OnATerminalTheCursorCellIsInReverseVideo)
 TEST(PanelPicture, InPlainTextTheCursorIsWrittenBesideTheBox)
 {
     PanelSnapshot panel = Showing("ASLG>           ", std::string(15, ' ') + "\xff", 0, 2);
-    EXPECT_EQ(PanelPicture(panel, false), "+----------------+\n"
-                                          "|ASLG>           |  cursor 0,2\n"
-                                          "|               ?|\n" // the controller's own glyphs
-                                          "+----------------+\n");
+    EXPECT_EQ(PanelPicture(panel, false),
+              "+----------------+\n"
+              "|ASLG>           |  cursor 0,2\n"
+              "|               ?|\n"  // the controller's own glyphs
+              "+----------------+\n");
     panel.display.cursor_on = false;
     EXPECT_NE(PanelPicture(panel, false).find("cursor hidden"), std::string::npos);
 }

@@ -4,23 +4,24 @@
 
 #include "press_script.h"
 
+using huxsim::kTapHoldSeconds;
+using huxsim::kTapReleaseSeconds;
 using huxsim::ParsePressScript;
 using huxsim::PressScript;
 using huxsim::ScriptButton;
 using huxsim::ScriptError;
-using huxsim::kTapHoldSeconds;
-using huxsim::kTapReleaseSeconds;
 
 TEST(PressScript, TapsHoldsWaitsAndJumpsFollowEachOtherFromTheStart)
 {
-    const PressScript script = ParsePressScript("# a comment line\n"
-                                                "\n"
-                                                "RIGHT 2   # two taps\n"
-                                                "wait 250ms\n"
-                                                "hold up 1.5s\n"
-                                                "at 10\n"
-                                                "Upload\n",
-                                                0.2);
+    const PressScript script = ParsePressScript(
+        "# a comment line\n"
+        "\n"
+        "RIGHT 2   # two taps\n"
+        "wait 250ms\n"
+        "hold up 1.5s\n"
+        "at 10\n"
+        "Upload\n",
+        0.2);
     const double tap = kTapHoldSeconds + kTapReleaseSeconds;
     ASSERT_EQ(script.presses.size(), 4u);
     EXPECT_EQ(script.presses[0].button, ScriptButton::Right);
@@ -43,8 +44,7 @@ struct BadLine
 };
 
 class BadLines : public testing::TestWithParam<BadLine>
-{
-};
+{};
 
 TEST_P(BadLines, AreReportedWithTheirLineNumber)
 {

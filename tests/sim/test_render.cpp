@@ -23,7 +23,7 @@ std::vector<float> Left(const std::string& path, double from_seconds, double to_
     return ReadWav(path).Channel(0, static_cast<size_t>(from_seconds * 48000),
                                  static_cast<size_t>(to_seconds * 48000));
 }
-} // namespace
+}  // namespace
 
 TEST(Render, TheSameInputsGiveByteIdenticalOutputFiles)
 {
@@ -32,10 +32,10 @@ TEST(Render, TheSameInputsGiveByteIdenticalOutputFiles)
     for(const char* run : {"1", "2"})
     {
         const std::string tag = run;
-        const auto        result = dir.Huxsim({"render", "--fresh-flash", "--signal", "noise:0.3",
-                                               "--demo-midi", "--script", "patch.press", "--stop-at", "1.5",
-                                               "-o", "out" + tag + ".wav", "--cv-out", "cv" + tag + ".wav",
-                                               "--transcript", "display" + tag + ".txt"});
+        const auto        result =
+            dir.Huxsim({"render", "--fresh-flash", "--signal", "noise:0.3", "--demo-midi", "--script",
+                        "patch.press", "--stop-at", "1.5", "-o", "out" + tag + ".wav", "--cv-out",
+                        "cv" + tag + ".wav", "--transcript", "display" + tag + ".txt"});
         ASSERT_EQ(result.exit_code, 0) << result.err;
     }
     EXPECT_EQ(dir.Read("out1.wav"), dir.Read("out2.wav"));
@@ -69,10 +69,11 @@ TEST(Render, SwitchingTheFilterOnAndLoweringItsCutoffLowersHighFrequencyEnergy)
     for(const char* name : {"open", "on", "lower"})
     {
         const std::string script = std::string(name) + ".press";
-        const auto result = dir.Huxsim({"render", "--fresh-flash", "--signal", "noise:0.3", "--script",
-                                        script, "--stop-at", "2", "-o", std::string(name) + ".wav"});
+        const auto        result = dir.Huxsim({"render", "--fresh-flash", "--signal", "noise:0.3", "--script",
+                                               script, "--stop-at", "2", "-o", std::string(name) + ".wav"});
         ASSERT_EQ(result.exit_code, 0) << result.err;
-        energy.push_back(sim_test::HighFrequencyEnergy(Left(dir.Path(std::string(name) + ".wav"), 1.75, 2.0)));
+        energy.push_back(
+            sim_test::HighFrequencyEnergy(Left(dir.Path(std::string(name) + ".wav"), 1.75, 2.0)));
     }
     EXPECT_LT(energy[1], energy[0] / 10) << "a 1 kHz low-pass takes most of white noise's top";
     EXPECT_LT(energy[2], energy[1] * 0.8) << "a lower cutoff takes more";
@@ -99,11 +100,12 @@ TEST(Render, AnInputAt44100HzIsConvertedTo48kHzAndSetsTheLength)
 TEST(BenchRender, TheBenchImageShowsTheInputsStepsCvZeroAndPassesAudioThrough)
 {
     ScratchDir dir;
-    const auto result = dir.HuxsimBench({"render", "--control", "C0=0.5", "--control", "G1=1.65V",
-                                         "--signal", "sine:1000:0.5", "--stop-at", "1.2", "--cv-out",
-                                         "cv.csv", "--transcript", "display.txt"});
+    const auto result = dir.HuxsimBench({"render", "--control", "C0=0.5", "--control", "G1=1.65V", "--signal",
+                                         "sine:1000:0.5", "--stop-at", "1.2", "--cv-out", "cv.csv",
+                                         "--transcript", "display.txt"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(dir.Read("display.txt").find("|50  0   0   50  |"), std::string::npos) << dir.Read("display.txt");
+    EXPECT_NE(dir.Read("display.txt").find("|50  0   0   50  |"), std::string::npos)
+        << dir.Read("display.txt");
     const std::string cv = dir.Read("cv.csv");
     EXPECT_NE(cv.find(",cv0,250,"), std::string::npos) << cv;
     EXPECT_NE(cv.find(",cv0,500,"), std::string::npos) << cv;
@@ -114,16 +116,16 @@ TEST(BenchRender, TheBenchImageShowsTheInputsStepsCvZeroAndPassesAudioThrough)
 
 TEST(Render, OutputFromLeavesTheStartOutOfTheAudioFileOnly)
 {
-    ScratchDir dir;
-    const std::vector<std::string> common = {"render", "--fresh-flash", "--signal", "noise:0.3",
-                                             "--stop-at", "0.5", "--transcript", "display.txt"};
-    std::vector<std::string> whole = common;
+    ScratchDir                     dir;
+    const std::vector<std::string> common = {"render",    "--fresh-flash", "--signal",     "noise:0.3",
+                                             "--stop-at", "0.5",           "--transcript", "display.txt"};
+    std::vector<std::string>       whole  = common;
     whole.insert(whole.end(), {"-o", "whole.wav"});
     std::vector<std::string> tail = common;
     tail.insert(tail.end(), {"--output-from", "0.2", "-o", "tail.wav"});
     ASSERT_EQ(dir.Huxsim(whole).exit_code, 0);
     const std::string whole_display = dir.Read("display.txt");
-    const auto        result = dir.Huxsim(tail);
+    const auto        result        = dir.Huxsim(tail);
     ASSERT_EQ(result.exit_code, 0) << result.err;
 
     const sim_test::Wav all  = ReadWav(dir.Path("whole.wav"));

@@ -14,7 +14,7 @@ bool Exists(dsy_gpio_pin pin, size_t ports, size_t pins)
 {
     return pin.port < ports && pin.port != DSY_GPIOX && pin.pin < pins;
 }
-} // namespace
+}  // namespace
 
 Adc& Adc::Get()
 {
@@ -79,4 +79,4 @@ uint16_t Adc::Reading(size_t chn) const
         return 0;
     return running_ ? Convert(channel_pin_[chn]) : held_[chn];
 }
-} // namespace host
+}  // namespace host

@@ -16,7 +16,7 @@ class Adc
 {
   public:
     static constexpr float  kFullScaleVolts = 3.3f;
-    static constexpr size_t kMaxChannels    = 16; // length of the regular sequence
+    static constexpr size_t kMaxChannels    = 16;  // length of the regular sequence
 
     static Adc& Get();
 
@@ -49,4 +49,4 @@ class Adc
     size_t                                       channels_ = 0;
     bool                                         running_  = false;
 };
-} // namespace host
+}  // namespace host

@@ -13,8 +13,7 @@ void AdcChannelConfig::InitSingle(dsy_gpio_pin pin)
 void AdcHandle::Init(AdcChannelConfig* cfg, size_t num_channels, OverSampling)
 {
     dsy_gpio_pin pins[host::Adc::kMaxChannels];
-    const size_t count = num_channels < host::Adc::kMaxChannels ? num_channels
-                                                                : host::Adc::kMaxChannels;
+    const size_t count = num_channels < host::Adc::kMaxChannels ? num_channels : host::Adc::kMaxChannels;
     for(size_t i = 0; i < count; ++i)
         pins[i] = cfg[i].pin_;
     host::Adc::Get().Configure(pins, count);
@@ -39,4 +38,4 @@ float AdcHandle::GetFloat(uint8_t chn) const
 {
     return Get(chn) / 65536.f;
 }
-} // namespace daisy
+}  // namespace daisy

@@ -72,11 +72,11 @@ void Audio::RunBlock(uint64_t first_frame)
     callback_(in, out, kBlockFloats);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
-    last_seconds_ = took.count();
+    last_seconds_  = took.count();
     worst_seconds_ = std::max(worst_seconds_, last_seconds_);
     total_seconds_ += last_seconds_;
     ++blocks_;
     if(sink_)
         sink_(out, kBlockFrames, first_frame);
 }
-} // namespace host
+}  // namespace host

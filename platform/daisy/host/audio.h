@@ -21,8 +21,8 @@ class Audio
 
     static Audio& Get();
 
-    void SetSource(Source source); // default: silence
-    void SetSink(Sink sink);       // default: discard
+    void SetSource(Source source);  // default: silence
+    void SetSink(Sink sink);        // default: discard
     bool Started() const;
     // Host time the callback took, per block, for the cost summary.
     double   LastBlockSeconds() const;
@@ -47,4 +47,4 @@ class Audio
     double                                        total_seconds_ = 0.0;
     uint64_t                                      blocks_        = 0;
 };
-} // namespace host
+}  // namespace host

@@ -60,4 +60,4 @@ uint64_t Clock::NextBoundaryOfInterest(uint64_t end)
     const uint64_t boundary = (target + kBlockFrames - 1) / kBlockFrames * kBlockFrames;
     return boundary > frames_now ? boundary : frames_now + kBlockFrames;
 }
-} // namespace host
+}  // namespace host

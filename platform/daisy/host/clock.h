@@ -9,7 +9,7 @@
 namespace host
 {
 constexpr uint32_t kSampleRate  = 48000;
-constexpr uint32_t kBlockFrames = 48; // one block = 1 ms
+constexpr uint32_t kBlockFrames = 48;  // one block = 1 ms
 
 class Clock
 {
@@ -28,4 +28,4 @@ class Clock
     // The block boundary to go to next when no audio block has to run before it.
     static uint64_t NextBoundaryOfInterest(uint64_t end);
 };
-} // namespace host
+}  // namespace host

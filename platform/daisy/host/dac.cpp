@@ -11,7 +11,7 @@ bool ValidChannel(int channel)
 {
     return channel >= 0 && channel < Dac::kChannels;
 }
-} // namespace
+}  // namespace
 
 Dac& Dac::Get()
 {
@@ -57,11 +57,10 @@ bool Dac::Write(int channel, uint16_t code, uint64_t now_frame)
         return false;
     // The output cannot go past its reference: a code beyond full scale holds the
     // rail rather than wrapping round to a low voltage.
-    const float volts
-        = kFullScaleVolts * static_cast<float>(std::min(code, full_code_)) / full_code_;
-    code_[channel]  = code;
-    volts_[channel] = volts;
+    const float volts = kFullScaleVolts * static_cast<float>(std::min(code, full_code_)) / full_code_;
+    code_[channel]    = code;
+    volts_[channel]   = volts;
     writes_.push_back({now_frame, channel, code, volts});
     return true;
 }
-} // namespace host
+}  // namespace host

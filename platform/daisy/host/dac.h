@@ -12,9 +12,9 @@ namespace host
 struct DacWrite
 {
     uint64_t frame;
-    int      channel; // 0 = ONE, 1 = TWO
-    uint16_t code;    // as the firmware wrote it
-    float    volts;   // what the output produced
+    int      channel;  // 0 = ONE, 1 = TWO
+    uint16_t code;     // as the firmware wrote it
+    float    volts;    // what the output produced
 };
 
 class Dac
@@ -22,12 +22,12 @@ class Dac
   public:
     static constexpr float kFullScaleVolts = 3.3f;
     static constexpr int   kChannels       = 2;
-    static Dac& Get();
+    static Dac&            Get();
 
-    bool     Initialised() const;
-    bool     Enabled(int channel) const;
-    uint16_t Code(int channel) const;  // last code written (0 at power-on)
-    float    Volts(int channel) const; // present output voltage
+    bool                         Initialised() const;
+    bool                         Enabled(int channel) const;
+    uint16_t                     Code(int channel) const;   // last code written (0 at power-on)
+    float                        Volts(int channel) const;  // present output voltage
     const std::vector<DacWrite>& Writes() const;
 
     // The converter as the handle drives it: the channels it enabled, the code width
@@ -38,11 +38,11 @@ class Dac
   private:
     Dac() = default;
 
-    bool                               initialised_ = false;
-    std::array<bool, kChannels>        enabled_{};
-    uint16_t                           full_code_ = 4095;
-    std::array<uint16_t, kChannels>    code_{};
-    std::array<float, kChannels>       volts_{};
-    std::vector<DacWrite>              writes_;
+    bool                            initialised_ = false;
+    std::array<bool, kChannels>     enabled_{};
+    uint16_t                        full_code_ = 4095;
+    std::array<uint16_t, kChannels> code_{};
+    std::array<float, kChannels>    volts_{};
+    std::vector<DacWrite>           writes_;
 };
-} // namespace host
+}  // namespace host

@@ -25,4 +25,4 @@ DacHandle::Result DacHandle::WriteValue(Channel chn, uint16_t val)
         ok = dac.Write(1, val, now) && ok;
     return ok ? Result::OK : Result::ERR;
 }
-} // namespace daisy
+}  // namespace daisy

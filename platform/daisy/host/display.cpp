@@ -11,10 +11,9 @@ namespace
 bool SamePicture(const DisplayFrame& a, const DisplayFrame& b)
 {
     return a.row[0] == b.row[0] && a.row[1] == b.row[1] && a.cursor_row == b.cursor_row
-           && a.cursor_col == b.cursor_col && a.cursor_on == b.cursor_on
-           && a.cursor_blink == b.cursor_blink;
+           && a.cursor_col == b.cursor_col && a.cursor_on == b.cursor_on && a.cursor_blink == b.cursor_blink;
 }
-} // namespace
+}  // namespace
 
 Display& Display::Get()
 {
@@ -118,4 +117,4 @@ void Display::Write(char c)
     else
         address_ = CursorRow() == 0 ? kSecondLine : 0;
 }
-} // namespace host
+}  // namespace host

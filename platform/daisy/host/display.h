@@ -12,8 +12,8 @@ namespace host
 {
 struct DisplayFrame
 {
-    uint64_t    frame;  // simulated time at which this picture appeared
-    std::string row[2]; // 16 characters each, as seen
+    uint64_t    frame;   // simulated time at which this picture appeared
+    std::string row[2];  // 16 characters each, as seen
     uint8_t     cursor_row;
     uint8_t     cursor_col;
     bool        cursor_on;
@@ -23,10 +23,10 @@ struct DisplayFrame
 class Display
 {
   public:
-    static constexpr int kRows        = 2;
-    static constexpr int kColumns     = 16; // on the glass
-    static constexpr int kLineLength  = 40; // in display memory
-    static constexpr int kSecondLine  = 0x40; // display-memory address of line 2
+    static constexpr int kRows       = 2;
+    static constexpr int kColumns    = 16;    // on the glass
+    static constexpr int kLineLength = 40;    // in display memory
+    static constexpr int kSecondLine = 0x40;  // display-memory address of line 2
 
     static Display& Get();
 
@@ -64,4 +64,4 @@ class Display
     bool                      cursor_blink_ = false;
     std::vector<DisplayFrame> history_;
 };
-} // namespace host
+}  // namespace host

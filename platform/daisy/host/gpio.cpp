@@ -12,7 +12,7 @@ bool IsOutput(dsy_gpio_mode mode)
 }
 
 const std::vector<PinChange> kNoHistory;
-} // namespace
+}  // namespace
 
 Gpio& Gpio::Get()
 {
@@ -133,4 +133,4 @@ void Gpio::Write(dsy_gpio_pin pin, uint8_t level, uint64_t now_frame)
     state->driven = driven;
     state->history.push_back({now_frame, driven});
 }
-} // namespace host
+}  // namespace host

@@ -33,8 +33,8 @@ class Gpio
     // high; 0 if it is not.
     uint64_t HighOutputFrames(dsy_gpio_port port, uint8_t pin, uint64_t now_frame) const;
     // The world holds an input pin at a level (a pressed button pulls it low).
-    void HoldInput(dsy_gpio_port port, uint8_t pin, uint8_t level);
-    void ReleaseInput(dsy_gpio_port port, uint8_t pin);
+    void    HoldInput(dsy_gpio_port port, uint8_t pin, uint8_t level);
+    void    ReleaseInput(dsy_gpio_port port, uint8_t pin);
     uint8_t InputLevel(dsy_gpio_port port, uint8_t pin) const;
 
     // The dsy_gpio_* operations. Pins of DSY_GPIOX (unconnected) and pin numbers
@@ -56,7 +56,7 @@ class Gpio
         std::vector<PinChange> history;
     };
 
-    static constexpr int kPorts = DSY_GPIOX; // the ports that exist
+    static constexpr int kPorts = DSY_GPIOX;  // the ports that exist
     static constexpr int kPins  = 16;
 
     Gpio() = default;
@@ -65,4 +65,4 @@ class Gpio
 
     std::array<std::array<PinState, kPins>, kPorts> pins_;
 };
-} // namespace host
+}  // namespace host

@@ -21,7 +21,7 @@ void LcdHD44780::Print(const char* string)
 
 void LcdHD44780::PrintInt(int number)
 {
-    char text[12]; // "-2147483648" and its terminator
+    char text[12];  // "-2147483648" and its terminator
     std::snprintf(text, sizeof text, "%d", number);
     Print(text);
 }
@@ -35,4 +35,4 @@ void LcdHD44780::Clear()
 {
     host::Display::Get().Clear();
 }
-} // namespace daisy
+}  // namespace daisy

@@ -11,8 +11,14 @@ constexpr uint8_t kFirstRealTime    = 0xF8;
 constexpr uint8_t kFirstChannelMode = 120;
 constexpr int     kNoChannel        = -1;
 
-bool IsStatus(uint8_t byte) { return byte & 0x80; }
-bool IsSystem(uint8_t status) { return status >= 0xF0; }
+bool IsStatus(uint8_t byte)
+{
+    return byte & 0x80;
+}
+bool IsSystem(uint8_t status)
+{
+    return status >= 0xF0;
+}
 
 // Data bytes a message carries after its status byte; -1 for status bytes that
 // start no message of their own (the undefined system common bytes).
@@ -59,7 +65,7 @@ MidiEvent RealTimeEvent(uint8_t status)
     event.status  = status;
     return event;
 }
-} // namespace
+}  // namespace
 
 void MidiParser::Reset()
 {
@@ -119,4 +125,4 @@ void MidiParser::Complete(MidiEvent* event)
     }
     data_count_ = 0;
 }
-} // namespace daisy
+}  // namespace daisy

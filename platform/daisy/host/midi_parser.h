@@ -34,9 +34,9 @@ class MidiParser
   private:
     void Complete(MidiEvent* event);
 
-    uint8_t status_              = 0; // of the message being collected; 0 = none
+    uint8_t status_              = 0;  // of the message being collected; 0 = none
     uint8_t data_[2]             = {0, 0};
     uint8_t data_count_          = 0;
     bool    in_system_exclusive_ = false;
 };
-} // namespace daisy
+}  // namespace daisy

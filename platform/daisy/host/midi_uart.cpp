@@ -13,7 +13,7 @@ bool SamePin(dsy_gpio_pin a, dsy_gpio_pin b)
 {
     return a.port == b.port && a.pin == b.pin;
 }
-} // namespace
+}  // namespace
 
 MidiUart& MidiUart::Get()
 {
@@ -65,15 +65,13 @@ bool MidiUart::Read(uint8_t* byte)
 
 bool MidiUart::OnMidiLine() const
 {
-    return config_.periph == UartConfig::Peripheral::USART_1
-           && config_.mode != UartConfig::Mode::TX
+    return config_.periph == UartConfig::Peripheral::USART_1 && config_.mode != UartConfig::Mode::TX
            && SamePin(config_.pin_config.rx, kMidiRxPin);
 }
 
 bool MidiUart::MatchesLineFormat() const
 {
-    return config_.baudrate == kMidiBaudRate
-           && config_.wordlength == UartConfig::WordLength::BITS_8
+    return config_.baudrate == kMidiBaudRate && config_.wordlength == UartConfig::WordLength::BITS_8
            && config_.parity == UartConfig::Parity::NONE;
 }
 
@@ -82,4 +80,4 @@ void MidiUart::Flush()
     head_  = 0;
     count_ = 0;
 }
-} // namespace host
+}  // namespace host

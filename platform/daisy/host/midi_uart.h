@@ -55,4 +55,4 @@ class MidiUart
     size_t                                  head_  = 0;
     size_t                                  count_ = 0;
 };
-} // namespace host
+}  // namespace host

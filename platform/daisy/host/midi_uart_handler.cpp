@@ -63,4 +63,4 @@ void MidiUartHandler::Queue(const MidiEvent& event)
     queue_[(queue_head_ + queue_count_) % kEventQueueCapacity] = event;
     ++queue_count_;
 }
-} // namespace daisy
+}  // namespace daisy

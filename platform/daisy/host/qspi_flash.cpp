@@ -40,7 +40,7 @@ struct WindowAtStartUp
     WindowAtStartUp() { QspiFlash::Get().RefreshWindow(); }
 };
 const WindowAtStartUp window_at_start_up __attribute__((init_priority(101)));
-} // namespace
+}  // namespace
 
 QspiFlash& QspiFlash::Get()
 {
@@ -83,7 +83,7 @@ bool QspiFlash::AttachFile(const std::string& path, std::string* error)
         return false;
     }
     std::vector<uint8_t> loaded(kSize, 0xff);
-    const size_t         read = std::fread(loaded.data(), 1, size, file);
+    const size_t         read        = std::fread(loaded.data(), 1, size, file);
     const bool           read_failed = read != size || std::ferror(file);
     std::fclose(file);
     if(read_failed)
@@ -223,4 +223,4 @@ void QspiFlash::Changed(uint32_t offset, uint32_t size)
     file_size_ = std::max(file_size_, end);
     save_error_.clear();
 }
-} // namespace host
+}  // namespace host

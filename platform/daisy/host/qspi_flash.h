@@ -28,7 +28,7 @@ class QspiFlash
     bool AttachFile(const std::string& path, std::string* error);
     // Why the last save to the backing file failed; empty while saves succeed.
     const std::string& SaveError() const;
-    void EraseAll();
+    void               EraseAll();
     // Replaces the contents from `offset` with `bytes` (test and simulator set-up; no
     // NOR rules apply; bytes past the end of the flash are dropped).
     void Load(uint32_t offset, const std::vector<uint8_t>& bytes);
@@ -74,4 +74,4 @@ class QspiFlash
     uint32_t                 cut_after_bytes_        = 0;
     std::vector<EraseRecord> erases_;
 };
-} // namespace host
+}  // namespace host

@@ -30,4 +30,4 @@ QSPIHandle::Result QSPIHandle::Write(uintptr_t address, uint32_t size, uint8_t* 
     flash.Program(offset, buffer, size);
     return OK;
 }
-} // namespace daisy
+}  // namespace daisy

@@ -1,7 +1,7 @@
 // Booting a firmware image on the simulated MCU and ending its run.
+#include "run.h"
 #include "clock.h"
 #include "display.h"
-#include "run.h"
 #include "world.h"
 
 namespace host
@@ -26,4 +26,4 @@ RunEnded RunFirmware(int (*firmware_main)())
     Display::Get().RecordPicture(Clock::Frames());
     return ended;
 }
-} // namespace host
+}  // namespace host

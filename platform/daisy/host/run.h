@@ -10,11 +10,11 @@ struct RunEnded
 {
     enum class Why
     {
-        StopTime,        // the world's stop time was reached
-        Reset,           // HAL_NVIC_SystemReset with the boot pin low
-        BootloaderReset, // HAL_NVIC_SystemReset after PG3 was high for >= 10 ms
+        StopTime,         // the world's stop time was reached
+        Reset,            // HAL_NVIC_SystemReset with the boot pin low
+        BootloaderReset,  // HAL_NVIC_SystemReset after PG3 was high for >= 10 ms
     };
     Why      why;
-    uint64_t frame; // simulated time of the end
+    uint64_t frame;  // simulated time of the end
 };
-} // namespace host
+}  // namespace host

@@ -18,4 +18,4 @@ void Switch::Debounce()
     const uint8_t pressed = dsy_gpio_read(&hw_gpio_) ? 0 : 1;
     state_                = static_cast<uint8_t>(state_ << 1) | pressed;
 }
-} // namespace daisy
+}  // namespace daisy

@@ -15,4 +15,4 @@ void System::Delay(uint32_t delay_ms)
 {
     host::Clock::AdvanceMs(delay_ms);
 }
-} // namespace daisy
+}  // namespace daisy

@@ -10,15 +10,14 @@ namespace
 {
 constexpr dsy_gpio_port kBootPort       = DSY_GPIOG;
 constexpr uint8_t       kBootPin        = 3;
-constexpr uint64_t      kBootHoldFrames = 10 * host::kBlockFrames; // 10 ms
-} // namespace
+constexpr uint64_t      kBootHoldFrames = 10 * host::kBlockFrames;  // 10 ms
+}  // namespace
 
 extern "C" void HAL_NVIC_SystemReset(void)
 {
     const uint64_t now = host::Clock::Frames();
     const bool     boot_pin_held =
         host::Gpio::Get().HighOutputFrames(kBootPort, kBootPin, now) >= kBootHoldFrames;
-    throw host::RunEnded{boot_pin_held ? host::RunEnded::Why::BootloaderReset
-                                       : host::RunEnded::Why::Reset,
+    throw host::RunEnded{boot_pin_held ? host::RunEnded::Why::BootloaderReset : host::RunEnded::Why::Reset,
                          now};
 }

@@ -56,7 +56,7 @@ struct WorldAtPowerOn
     WorldAtPowerOn() { World::Get(); }
 };
 const WorldAtPowerOn world_at_power_on __attribute__((init_priority(101)));
-} // namespace
+}  // namespace
 
 World& World::Get()
 {
@@ -183,4 +183,4 @@ void World::SendMidi(uint64_t frame, const std::vector<uint8_t>& bytes)
         At(at, [byte] { MidiUart::Get().Arrive(byte); });
     }
 }
-} // namespace host
+}  // namespace host

@@ -43,7 +43,7 @@ class World
     // The run ends (RunEnded::StopTime) once the clock reaches this time.
     void     StopAtFrame(uint64_t frame);
     void     StopAtSeconds(double seconds);
-    uint64_t StopFrame() const; // UINT64_MAX when none is set
+    uint64_t StopFrame() const;  // UINT64_MAX when none is set
     bool     HasStopTime() const;
     bool     StopReached(uint64_t now_frame) const;
 
@@ -85,4 +85,4 @@ class World
 // Boots a firmware image: `firmware_main` is the image's main, renamed at build
 // time. Runs it until it ends and reports how. Call once per process.
 RunEnded RunFirmware(int (*firmware_main)());
-} // namespace host
+}  // namespace host
