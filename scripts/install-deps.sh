@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages the build needs. Asks apt only when something
-# is missing, so running it again costs nothing.
+# Installs the Debian/Ubuntu packages the build needs (scripts/packages.txt). Asks apt
+# only when something is missing, so running it again costs nothing.
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libsamplerate0-dev nlohmann-json3-dev libcli11-dev
-  librtaudio-dev librtmidi-dev
-)
+read -r -a packages <<< "$(tr '\n' ' ' < "$(dirname "$0")/packages.txt")"
 
 missing=()
 for p in "${packages[@]}"; do
