@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/midi_parser.h"
+#include "midi_parser.h"
 #include "per_gpio.h"
 
 namespace daisy

@@ -1,6 +1,6 @@
 #include "midi_parser.h"
 
-#include "../hid_midi.h"
+#include "hid_midi.h"
 
 namespace daisy
 {
