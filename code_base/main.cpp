@@ -64,7 +64,7 @@ float ModFactor(uint8_t aModSource)
         case 9:
         {
             const int k = aModSource - 4;
-            return __builtin_fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
+            return fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
         }
         case 10: return (float)modSources.midiPitch / 127.0f;
         case 11: return (float)modSources.midiVelocity / 127.0f;
