@@ -34,7 +34,7 @@ class DaisySeed
     float AudioSampleRate();
     void  StartAudio(AudioHandle::InterleavingAudioCallback cb);
     void  DelayMs(size_t del);
-    // The MCU pin of header pin `pin_idx` (0-31); an unknown index gives DSY_GPIOX.
+    // The MCU pin of header pin `pin_idx` (0-30); an unknown index gives DSY_GPIOX.
     static dsy_gpio_pin GetPin(uint8_t pin_idx);
 
     AdcHandle  adc;

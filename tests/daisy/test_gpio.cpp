@@ -96,6 +96,18 @@ TEST(GpioPins, UnconnectedAndNonexistentPinsDoNothingAndReadLow)
     }
 }
 
+TEST(GpioPins, TheHeaderPinTableEndsAtPin30AndAnUnknownPinIsUnconnected)
+{
+    const dsy_gpio_pin first = daisy::DaisySeed::GetPin(0);
+    const dsy_gpio_pin last  = daisy::DaisySeed::GetPin(30);
+    EXPECT_EQ(first.port, DSY_GPIOB);
+    EXPECT_EQ(first.pin, 12);
+    EXPECT_EQ(last.port, DSY_GPIOB);
+    EXPECT_EQ(last.pin, 15);
+    for(uint8_t unknown : {31, 32, 255})
+        EXPECT_EQ(daisy::DaisySeed::GetPin(unknown).port, DSY_GPIOX) << int(unknown);
+}
+
 TEST(GpioPins, AnUninitialisedPinReadsLowWhateverTheWorldHolds)
 {
     Gpio::Get().HoldInput(DSY_GPIOB, 3, 1);
