@@ -6,25 +6,20 @@
 
 namespace host
 {
-namespace
-{
-constexpr uint32_t kCodes = 65536;
-
-bool Exists(dsy_gpio_pin pin, size_t ports, size_t pins)
-{
-    return pin.port < ports && pin.port != DSY_GPIOX && pin.pin < pins;
-}
-}  // namespace
-
 Adc& Adc::Get()
 {
     static Adc adc;
     return adc;
 }
 
+bool Adc::Exists(dsy_gpio_pin pin)
+{
+    return pin.port < kPorts && pin.pin < kPins;
+}
+
 void Adc::SetLevel(dsy_gpio_pin pin, float fraction)
 {
-    if(!Exists(pin, kPorts, kPins))
+    if(!Exists(pin))
         return;
     // NaN compares false both ways; it reads as 0 V, as an open input would.
     level_[pin.port][pin.pin] = fraction > 0.f ? std::min(fraction, 1.f) : 0.f;
@@ -32,7 +27,7 @@ void Adc::SetLevel(dsy_gpio_pin pin, float fraction)
 
 float Adc::Level(dsy_gpio_pin pin) const
 {
-    return Exists(pin, kPorts, kPins) ? level_[pin.port][pin.pin] : 0.f;
+    return Exists(pin) ? level_[pin.port][pin.pin] : 0.f;
 }
 
 uint16_t Adc::Convert(dsy_gpio_pin pin) const

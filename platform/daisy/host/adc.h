@@ -15,8 +15,9 @@ namespace host
 class Adc
 {
   public:
-    static constexpr float  kFullScaleVolts = 3.3f;
-    static constexpr size_t kMaxChannels    = 16;  // length of the regular sequence
+    static constexpr float    kFullScaleVolts = 3.3f;
+    static constexpr uint32_t kCodes          = 65536;  // of the 16-bit conversion
+    static constexpr size_t   kMaxChannels    = 16;     // length of the regular sequence
 
     static Adc& Get();
 
@@ -40,8 +41,10 @@ class Adc
   private:
     Adc() = default;
 
-    static constexpr size_t kPorts = DSY_GPIO_LAST;
+    static constexpr size_t kPorts = DSY_GPIOX;  // the ports that exist
     static constexpr size_t kPins  = 16;
+
+    static bool Exists(dsy_gpio_pin pin);
 
     std::array<std::array<float, kPins>, kPorts> level_{};
     std::array<dsy_gpio_pin, kMaxChannels>       channel_pin_{};

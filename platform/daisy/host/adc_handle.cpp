@@ -36,6 +36,6 @@ uint16_t AdcHandle::Get(uint8_t chn) const
 
 float AdcHandle::GetFloat(uint8_t chn) const
 {
-    return Get(chn) / 65536.f;
+    return Get(chn) / static_cast<float>(host::Adc::kCodes);
 }
 }  // namespace daisy
