@@ -44,11 +44,6 @@ void Adc::Configure(const dsy_gpio_pin* pins, size_t count)
     held_.fill(0);
 }
 
-size_t Adc::Channels() const
-{
-    return channels_;
-}
-
 void Adc::Start()
 {
     running_ = true;
@@ -61,11 +56,6 @@ void Adc::Stop()
     for(size_t chn = 0; chn < channels_; ++chn)
         held_[chn] = Convert(channel_pin_[chn]);
     running_ = false;
-}
-
-bool Adc::Running() const
-{
-    return running_;
 }
 
 uint16_t Adc::Reading(size_t chn) const

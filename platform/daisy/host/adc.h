@@ -29,11 +29,9 @@ class Adc
 
     // The channel list as the firmware configured it (channels past kMaxChannels are
     // dropped), and continuous conversion.
-    void   Configure(const dsy_gpio_pin* pins, size_t count);
-    size_t Channels() const;
-    void   Start();
-    void   Stop();
-    bool   Running() const;
+    void Configure(const dsy_gpio_pin* pins, size_t count);
+    void Start();
+    void Stop();
     // The latest conversion of channel `chn`: live while running, the last one before
     // Stop after it, 0 before the first Start or for a channel not in the list.
     uint16_t Reading(size_t chn) const;
