@@ -1,3 +1,5 @@
+// The MIDI UART model: the line's bytes into the receive buffer, and the errors that
+// stop reception.
 #include "midi_uart.h"
 
 namespace host
@@ -6,8 +8,7 @@ namespace
 {
 using UartConfig = daisy::UartHandler::Config;
 
-constexpr uint32_t     kMidiBaudRate = 31250;
-constexpr dsy_gpio_pin kMidiRxPin    = {DSY_GPIOB, 7};
+constexpr dsy_gpio_pin kMidiRxPin = {DSY_GPIOB, 7};
 
 bool SamePin(dsy_gpio_pin a, dsy_gpio_pin b)
 {
@@ -71,7 +72,7 @@ bool MidiUart::OnMidiLine() const
 
 bool MidiUart::MatchesLineFormat() const
 {
-    return config_.baudrate == kMidiBaudRate && config_.wordlength == UartConfig::WordLength::BITS_8
+    return config_.baudrate == kBaudRate && config_.wordlength == UartConfig::WordLength::BITS_8
            && config_.parity == UartConfig::Parity::NONE;
 }
 

@@ -15,8 +15,9 @@ namespace host
 class MidiUart
 {
   public:
-    // One byte lasts 10 bits at 31250 baud: 320 us, 15.36 frames at 48 kHz.
-    static constexpr double kByteSeconds = 10.0 / 31250.0;
+    static constexpr uint32_t kBaudRate = 31250;  // of the MIDI line
+    // One byte lasts 10 bits (start, 8 data, stop): 320 us, 15.36 frames at 48 kHz.
+    static constexpr double kByteSeconds = 10.0 / kBaudRate;
     // Holds more than 80 ms of a saturated MIDI line, over three passes of a
     // control loop that listens every 25 ms.
     static constexpr size_t kReceiveBufferSize = 256;
