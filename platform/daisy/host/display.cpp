@@ -111,8 +111,7 @@ void Display::Write(char c)
     ddram_[address_] = c;
     // In two-line mode the counter runs from the end of line 1 to the start of line 2
     // and from the end of line 2 back to the start of line 1.
-    const int column = address_ % kSecondLine + 1;
-    if(column < kLineLength)
+    if(CursorCol() + 1 < kLineLength)
         ++address_;
     else
         address_ = CursorRow() == 0 ? kSecondLine : 0;

@@ -57,7 +57,7 @@ class Display
     Display();
     DisplayFrame Picture(uint64_t frame) const;
 
-    std::array<char, 128>     ddram_;
+    std::array<char, 0x80>    ddram_;  // indexed by the 7-bit display-memory address
     uint8_t                   address_      = 0;
     bool                      initialised_  = false;
     bool                      cursor_on_    = false;
