@@ -20,20 +20,23 @@ using host::World;
 constexpr uint8_t kAdcSeedPins[] = {17, 18, 19, 20, 21, 15, 16};
 constexpr size_t  kAdcChannels   = sizeof kAdcSeedPins;
 
-// The front panel's decoding of a ladder reading, as the firmware does it.
+// The front panel's decoding of a ladder reading, as the firmware does it: the reading
+// in whole percent of full scale (0-99, as readings stay below 1) falls in a band.
+struct LadderBand
+{
+    PanelButton button;
+    int         last_percent;
+};
+constexpr LadderBand kLadderBands[] = {{PanelButton::Right, 8},   {PanelButton::Up, 19},
+                                       {PanelButton::Down, 29},   {PanelButton::Left, 49},
+                                       {PanelButton::Select, 69}, {PanelButton::None, 99}};
+
 PanelButton Decode(float reading)
 {
-    const int n = static_cast<int>(reading * 100);
-    if(n <= 8)
-        return PanelButton::Right;
-    if(n <= 19)
-        return PanelButton::Up;
-    if(n <= 29)
-        return PanelButton::Down;
-    if(n <= 49)
-        return PanelButton::Left;
-    if(n <= 69)
-        return PanelButton::Select;
+    const int percent = static_cast<int>(reading * 100);
+    for(const LadderBand& band : kLadderBands)
+        if(percent <= band.last_percent)
+            return band.button;
     return PanelButton::None;
 }
 
@@ -120,20 +123,15 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WorldLadder,
 
 TEST(WorldLadderLevels, SitInTheMiddleOfTheirBands)
 {
-    // Band edges of the decoding, as fractions of full scale.
-    struct Band
-    {
-        PanelButton button;
-        float       low, high;
-    };
-    const Band bands[] = {{PanelButton::Right, 0.f, 0.09f},    {PanelButton::Up, 0.09f, 0.20f},
-                          {PanelButton::Down, 0.20f, 0.30f},   {PanelButton::Left, 0.30f, 0.50f},
-                          {PanelButton::Select, 0.50f, 0.70f}, {PanelButton::None, 0.70f, 1.f}};
-    for(const Band& band : bands)
+    int first_percent = 0;
+    for(const LadderBand& band : kLadderBands)
     {
         const float level = World::LadderLevel(band.button);
-        EXPECT_GT(level - band.low, 0.02f) << ButtonName(band.button);
-        EXPECT_GT(band.high - level, 0.02f) << ButtonName(band.button);
+        const float low   = static_cast<float>(first_percent) / 100.f;
+        const float high  = static_cast<float>(band.last_percent + 1) / 100.f;
+        EXPECT_GT(level - low, 0.02f) << ButtonName(band.button);
+        EXPECT_GT(high - level, 0.02f) << ButtonName(band.button);
+        first_percent = band.last_percent + 1;
     }
 }
 
