@@ -148,10 +148,10 @@ void QspiFlash::Program(uint32_t offset, const uint8_t* data, uint32_t size)
         drop_next_write_ = false;
         return;
     }
-    if(cut_next_write_)
+    if(cut_next_write_after_)
     {
-        cut_next_write_ = false;
-        size            = std::min(size, cut_after_bytes_);
+        size = std::min(size, *cut_next_write_after_);
+        cut_next_write_after_.reset();
     }
     // NOR programming only pulls bits from 1 to 0; only an erase sets them again.
     for(uint32_t i = 0; i < size; ++i)
@@ -194,8 +194,7 @@ void QspiFlash::FailWritesAfterNextErase()
 
 void QspiFlash::CutNextWriteAfter(uint32_t bytes)
 {
-    cut_next_write_  = true;
-    cut_after_bytes_ = bytes;
+    cut_next_write_after_ = bytes;
 }
 
 const std::vector<QspiFlash::EraseRecord>& QspiFlash::Erases() const

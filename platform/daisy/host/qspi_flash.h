@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,7 @@ class QspiFlash
     std::string              save_error_;
     bool                     lose_power_after_erase_ = false;
     bool                     drop_next_write_        = false;
-    bool                     cut_next_write_         = false;
-    uint32_t                 cut_after_bytes_        = 0;
+    std::optional<uint32_t>  cut_next_write_after_;
     std::vector<EraseRecord> erases_;
 };
 }  // namespace host
