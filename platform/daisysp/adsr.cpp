@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "clamp.h"
+
 namespace daisysp
 {
 namespace
@@ -42,8 +44,7 @@ void Adsr::Init(float sample_rate, int block_size)
 // for long segments the rate is tiny (2e-6 for 10 s) and 1 - rate would round badly.
 float Adsr::RateOf(float time, double overshoot) const
 {
-    // NaN fails the first test and reads as 0.
-    const double seconds = time > 0.0f ? (time < kMaxTime ? time : kMaxTime) : 0.0;
+    const double seconds = Clamp(time, 0.0f, kMaxTime);
     const double steps   = seconds * steps_per_second_;
     // Under one step the segment ends at the next Process.
     if(steps < 1.0)
@@ -64,8 +65,7 @@ void Adsr::SetTime(int segment, float time)
 
 void Adsr::SetSustainLevel(float level)
 {
-    // NaN fails the first test and reads as 0.
-    sustain_      = level > 0.0f ? (level < 1.0f ? level : 1.0f) : 0.0f;
+    sustain_      = Clamp(level, 0.0f, 1.0f);
     decay_target_ = sustain_ - static_cast<float>(kDecayOvershoot);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "clamp.h"
+
 namespace daisysp
 {
 namespace
@@ -20,12 +22,6 @@ constexpr float  kInvQuarterPhaseSteps = 4.0f / 4294967296.0f;
 constexpr float kSin1 = 1.5703201f;
 constexpr float kSin3 = -0.6421132f;
 constexpr float kSin5 = 0.0718611f;
-
-// Limits x to [lo, hi]; NaN becomes lo.
-float Clamp(float x, float lo, float hi)
-{
-    return x > lo ? (x < hi ? x : hi) : lo;
-}
 
 }  // namespace
 

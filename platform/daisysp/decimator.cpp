@@ -1,17 +1,9 @@
 #include "decimator.h"
 
+#include "clamp.h"
+
 namespace daisysp
 {
-namespace
-{
-
-// Written so that NaN fails the first test and becomes 0.
-float Unit(float x)
-{
-    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
-}
-
-}  // namespace
 
 void Decimator::Init()
 {
@@ -24,7 +16,7 @@ void Decimator::Init()
 
 void Decimator::SetDownsampleFactor(float factor)
 {
-    downsample_factor_ = Unit(factor);
+    downsample_factor_ = Clamp(factor, 0.0f, 1.0f);
     const float hold   = kMaxHold * downsample_factor_ * downsample_factor_;
     // A hold under one sample takes every input.
     hold_length_ = hold > 1.0f ? static_cast<int32_t>(hold * kOneSample) : kOneSample;
@@ -35,7 +27,7 @@ void Decimator::SetDownsampleFactor(float factor)
 
 void Decimator::SetBitcrushFactor(float factor)
 {
-    bitcrush_factor_ = Unit(factor);
+    bitcrush_factor_ = Clamp(factor, 0.0f, 1.0f);
     const int bits   = static_cast<int>(16.0f * bitcrush_factor_);
     // The samples are 16-bit values sign-extended to 32 bits. Clearing fewer than 16 low
     // bits leaves the sign bits alone, so the result is the 16-bit one, sign-extended;

@@ -1,5 +1,7 @@
 #include "oscillator.h"
 
+#include "clamp.h"
+
 namespace daisysp
 {
 namespace
@@ -142,9 +144,7 @@ void Oscillator::Init(float sample_rate)
 
 void Oscillator::SetFreq(float freq)
 {
-    const float nyquist = 0.5f * sample_rate_;
-    // NaN fails the first test and reads as 0.
-    const float limited = freq > 0.0f ? (freq < nyquist ? freq : nyquist) : 0.0f;
+    const float limited = Clamp(freq, 0.0f, 0.5f * sample_rate_);
     // Rounded to the nearest count. A float product is good to 6e-8 of the frequency,
     // also for the 895 counts of a 0.01 Hz LFO (a float phase, not a float increment, is
     // what loses low rates); the Nyquist limit keeps the count within 2^31.

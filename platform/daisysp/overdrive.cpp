@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "clamp.h"
+
 namespace daisysp
 {
 namespace
@@ -59,8 +61,7 @@ void Overdrive::Init()
 
 void Overdrive::SetDrive(float drive)
 {
-    // Written so that NaN fails both comparisons and becomes 0.
-    drive                = drive > 0.0f ? (drive < 1.0f ? drive : 1.0f) : 0.0f;
+    drive                = Clamp(drive, 0.0f, 1.0f);
     drive_               = drive;
     pre_gain_            = std::exp(static_cast<float>(kPreGainLn) * drive) * kKneeScale;
     upper_limit_         = 1.0f / pre_gain_;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "clamp.h"
+
 namespace daisysp
 {
 namespace
@@ -44,12 +46,6 @@ constexpr size_t StorageAt(float sample_rate)
     for(int line = 0; line < kNumLines; ++line)
         total += LineLength(line, sample_rate) + kMirror;
     return total;
-}
-
-// Limits x to [lo, hi]; NaN becomes lo.
-float Clamp(float x, float lo, float hi)
-{
-    return x > lo ? (x < hi ? x : hi) : lo;
 }
 
 // The generator of Costello's delay variation: a 16-bit linear congruence, read signed.

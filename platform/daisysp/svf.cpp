@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "clamp.h"
+
 namespace daisysp
 {
 namespace
@@ -12,12 +14,6 @@ constexpr float kPi = 3.14159265358979f;
 // still decays.
 constexpr float kMaxDamp = 2.0f;
 constexpr float kMinDamp = 0.02f;
-
-// Written so that NaN fails the first test and reads as `low`.
-float Limit(float x, float low, float high)
-{
-    return x > low ? (x < high ? x : high) : low;
-}
 
 // 1 - exp(-x) for x in [0, pi / 3] by its Taylor series to x^8 (worst error 4e-6 at the
 // top, relative error far smaller near 0, where it matters for low cutoffs).
@@ -56,22 +52,22 @@ void Svf::Init(float sample_rate)
 
 void Svf::SetFreq(float freq)
 {
-    cutoff_ = Limit(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
+    cutoff_ = Clamp(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
     UpdateCoefficients();
 }
 
 void Svf::SetRes(float res)
 {
-    res_             = Limit(res, 0.0f, 1.0f);
-    const float damp = Limit(kMaxDamp * (1.0f - std::sqrt(std::sqrt(res_))), kMinDamp, kMaxDamp);
+    res_             = Clamp(res, 0.0f, 1.0f);
+    const float damp = Clamp(kMaxDamp * (1.0f - std::sqrt(std::sqrt(res_))), kMinDamp, kMaxDamp);
     half_damp_       = 0.5f * damp;
-    pole_factor_     = std::sqrt(Limit(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
+    pole_factor_     = std::sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
     UpdateCoefficients();
 }
 
 void Svf::SetDrive(float drive)
 {
-    drive_ = Limit(drive, 0.0f, 1.0f);
+    drive_ = Clamp(drive, 0.0f, 1.0f);
     // Up to this state the cubic takes at most the state itself away in one pass.
     drive_limit_ = drive_ > 0.0f ? 1.0f / std::sqrt(drive_) : 0.0f;
 }
