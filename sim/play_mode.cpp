@@ -1,6 +1,7 @@
 // The play command's options.
 #include "play_mode.h"
 
+#include "mode_options.h"
 #include "play_session.h"
 
 namespace huxsim
@@ -18,20 +19,12 @@ PlayMode::PlayMode(CLI::App& app)
         "With standard input not a terminal, keys are read from it as they come and the final\n"
         "picture of the display is printed at the end.");
 
-    CLI::Option* input = p.add_option("-i,--input", options_.input_path,
-                                      "Audio input file (WAV or any format libsndfile reads, any rate)")
-                             ->type_name("FILE");
-    CLI::Option* signal =
-        p.add_option("--signal", options_.signal,
-                     "Built-in input: silence, sine[:HZ[:LEVEL]], noise[:LEVEL], impulse[:LEVEL]")
-            ->type_name("SIGNAL")
-            ->excludes(input)
-            ->capture_default_str();
+    const AudioInputOptions audio_input = AddAudioInputOptions(p, options_.input_path, options_.signal);
     p.add_option("--input-device", options_.input_device,
                  "Take the audio input from this sound-card device (a number from --list-audio)")
         ->type_name("N")
-        ->excludes(input)
-        ->excludes(signal);
+        ->excludes(audio_input.input)
+        ->excludes(audio_input.signal);
 
     p.add_option("--audio", audio_,
                  "Output: card (the sound card sets the pace) or none (discarded, paced by the clock)")
@@ -46,21 +39,8 @@ PlayMode::PlayMode(CLI::App& app)
     p.add_flag("--list-audio", options_.list_audio, "List the audio devices and exit");
     p.add_flag("--list-midi", options_.list_midi, "List the MIDI input ports and exit");
 
-    p.add_option("--control", options_.controls,
-                 "Control input at a constant level, e.g. C0=0.5 or P1=1.2V (repeatable)")
-        ->type_name("INPUT=LEVEL");
-    p.add_option("--control-curve", options_.control_curves,
-                 "Control input following a curve file of SECONDS LEVEL lines, e.g. G0=lfo.txt")
-        ->type_name("INPUT=FILE");
-    p.add_option("--patch", options_.patch_path,
-                 "Patch file (JSON) to put in the flash and load through the system page")
-        ->type_name("FILE");
-    CLI::Option* flash =
-        p.add_option("--flash", options_.flash_path,
-                     "Flash file kept between runs (default: $XDG_DATA_HOME/huxsim/flash.bin)")
-            ->type_name("FILE");
-    p.add_flag("--fresh-flash", options_.fresh_flash, "Start from an erased flash and keep no file")
-        ->excludes(flash);
+    AddControlOptions(p, options_.controls, options_.control_curves);
+    AddFlashOptions(p, options_.patch_path, options_.flash_path, options_.fresh_flash);
     p.add_option("--stop-at", options_.stop_at_seconds, "Simulated seconds to run (default: until q)")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.001, 86400.0));

@@ -1,6 +1,7 @@
 // The render command's options.
 #include "render_mode.h"
 
+#include "mode_options.h"
 #include "render_job.h"
 
 namespace huxsim
@@ -11,15 +12,7 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
     render_ = app.add_subcommand("render", "Run the firmware offline and write what it played and showed");
     CLI::App& r = *render_;
 
-    CLI::Option* input = r.add_option("-i,--input", options_.input_path,
-                                      "Audio input file (WAV or any format libsndfile reads, any rate)")
-                             ->type_name("FILE");
-    r.add_option("--signal", options_.signal,
-                 "Built-in input: silence, sine[:HZ[:LEVEL]], noise[:LEVEL], impulse[:LEVEL]")
-        ->type_name("SIGNAL")
-        ->excludes(input)
-        ->capture_default_str();
-
+    AddAudioInputOptions(r, options_.input_path, options_.signal);
     if(image == FirmwareImage::Main)
     {
         CLI::Option* midi = r.add_option("--midi", options_.midi_path, "Standard MIDI file (format 0 or 1)")
@@ -32,25 +25,12 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
             ->check(CLI::Range(0.0, 86400.0))
             ->capture_default_str();
     }
-    r.add_option("--control", options_.controls,
-                 "Control input at a constant level, e.g. C0=0.5 or P1=1.2V (repeatable)")
-        ->type_name("INPUT=LEVEL");
-    r.add_option("--control-curve", options_.control_curves,
-                 "Control input following a curve file of SECONDS LEVEL lines, e.g. G0=lfo.txt")
-        ->type_name("INPUT=FILE");
+    AddControlOptions(r, options_.controls, options_.control_curves);
     if(image == FirmwareImage::Main)
     {
         r.add_option("--script", options_.script_path, "Press script: the front-panel buttons over time")
             ->type_name("FILE");
-        r.add_option("--patch", options_.patch_path,
-                     "Patch file (JSON) to put in the flash and load through the system page")
-            ->type_name("FILE");
-        CLI::Option* flash =
-            r.add_option("--flash", options_.flash_path,
-                         "Flash file kept between runs (default: $XDG_DATA_HOME/huxsim/flash.bin)")
-                ->type_name("FILE");
-        r.add_flag("--fresh-flash", options_.fresh_flash, "Start from an erased flash and keep no file")
-            ->excludes(flash);
+        AddFlashOptions(r, options_.patch_path, options_.flash_path, options_.fresh_flash);
         r.add_option("--flash-out", options_.flash_out_path,
                      "Write the saved-settings image (692 bytes) the flash holds at the end")
             ->type_name("FILE");

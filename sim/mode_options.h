@@ -1,0 +1,24 @@
+// The command-line options that render and play both take, declared once so that
+// the two modes name, explain and check them alike.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace huxsim
+{
+struct AudioInputOptions
+{
+    CLI::Option* input;   // -i/--input
+    CLI::Option* signal;  // --signal, which excludes --input
+};
+
+// -i/--input and --signal; the options are returned for a mode's further exclusions.
+AudioInputOptions AddAudioInputOptions(CLI::App& app, std::string& input_path, std::string& signal);
+// --control and --control-curve.
+void AddControlOptions(CLI::App& app, std::vector<std::string>& constants, std::vector<std::string>& curves);
+// --patch, --flash and --fresh-flash (which excludes --flash).
+void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_path, bool& fresh_flash);
+}  // namespace huxsim
