@@ -147,6 +147,12 @@ AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
     return input;
 }
 
+AudioInput AudioInput::FromFileOrSignal(const std::string& path, const std::string& signal,
+                                        std::ostream& notes)
+{
+    return path.empty() ? FromSignal(signal) : FromFile(path, notes);
+}
+
 std::optional<uint64_t> AudioInput::LengthFrames() const
 {
     if(kind_ != Kind::File)

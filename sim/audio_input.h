@@ -1,6 +1,6 @@
-// The codec's input during a render: an audio file converted to 48 kHz stereo, or a
-// built-in signal computed from the frame number, so any block is the same whenever
-// it is asked for.
+// The codec's input when no sound card feeds it: an audio file converted to 48 kHz
+// stereo, or a built-in signal computed from the frame number, so any block is the
+// same whenever it is asked for.
 #pragma once
 
 #include <stddef.h>
@@ -24,6 +24,9 @@ class AudioInput
     // Any file libsndfile reads, mono or stereo (more channels: the first two), at
     // any rate; a conversion to 48 kHz is noted on `notes`.
     static AudioInput FromFile(const std::string& path, std::ostream& notes);
+    // The file at `path`, or `signal` when `path` is empty, as -i and --signal ask.
+    static AudioInput FromFileOrSignal(const std::string& path, const std::string& signal,
+                                       std::ostream& notes);
 
     // `frames` interleaved stereo frames from frame `first_frame` on (0 = power-on).
     void Fill(float* interleaved, size_t frames, uint64_t first_frame) const;

@@ -177,8 +177,7 @@ struct PlayInputs
 PlayInputs LoadInputs(const PlayOptions& options)
 {
     PlayInputs inputs;
-    inputs.audio    = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
-                                                 : AudioInput::FromFile(options.input_path, std::cerr);
+    inputs.audio    = AudioInput::FromFileOrSignal(options.input_path, options.signal, std::cerr);
     inputs.controls = LoadControls(options.controls, options.control_curves);
     if(!options.patch_path.empty())
         inputs.patch = LoadPatchFile(options.patch_path);

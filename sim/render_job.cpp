@@ -61,8 +61,7 @@ std::vector<TimedMidiMessage> LoadMidi(const RenderOptions& options)
 RenderInputs LoadInputs(const RenderOptions& options)
 {
     RenderInputs inputs;
-    inputs.audio    = options.input_path.empty() ? AudioInput::FromSignal(options.signal)
-                                                 : AudioInput::FromFile(options.input_path, std::cerr);
+    inputs.audio    = AudioInput::FromFileOrSignal(options.input_path, options.signal, std::cerr);
     inputs.midi     = LoadMidi(options);
     inputs.controls = LoadControls(options.controls, options.control_curves);
     inputs.presses  = LoadPresses(!options.patch_path.empty(), options.script_path);
