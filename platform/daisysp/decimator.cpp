@@ -16,8 +16,8 @@ void Decimator::Init()
 
 void Decimator::SetDownsampleFactor(float factor)
 {
-    downsample_factor_ = Clamp(factor, 0.0f, 1.0f);
-    const float hold   = kMaxHold * downsample_factor_ * downsample_factor_;
+    const float limited = Clamp(factor, 0.0f, 1.0f);
+    const float hold    = kMaxHold * limited * limited;
     // A hold under one sample takes every input.
     hold_length_ = hold > 1.0f ? static_cast<int32_t>(hold * kOneSample) : kOneSample;
     // A shorter hold takes effect now rather than after the rest of a long one.
@@ -27,8 +27,7 @@ void Decimator::SetDownsampleFactor(float factor)
 
 void Decimator::SetBitcrushFactor(float factor)
 {
-    bitcrush_factor_ = Clamp(factor, 0.0f, 1.0f);
-    const int bits   = static_cast<int>(16.0f * bitcrush_factor_);
+    const int bits = static_cast<int>(16.0f * Clamp(factor, 0.0f, 1.0f));
     // The samples are 16-bit values sign-extended to 32 bits. Clearing fewer than 16 low
     // bits leaves the sign bits alone, so the result is the 16-bit one, sign-extended;
     // clearing all 16 leaves nothing in 16 bits, which the 32-bit mask of -65536 would

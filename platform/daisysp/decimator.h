@@ -49,8 +49,6 @@ class Decimator
         return static_cast<int32_t>(x * 32767.0f);
     }
 
-    float   downsample_factor_;
-    float   bitcrush_factor_;
     int32_t hold_length_;  // at least kOneSample
     int32_t hold_left_;    // a new input is taken when this runs out
     int32_t held_;         // the held input as a 16-bit sample

@@ -58,10 +58,10 @@ void Svf::SetFreq(float freq)
 
 void Svf::SetRes(float res)
 {
-    res_             = Clamp(res, 0.0f, 1.0f);
-    const float damp = Clamp(kMaxDamp * (1.0f - std::sqrt(std::sqrt(res_))), kMinDamp, kMaxDamp);
-    half_damp_       = 0.5f * damp;
-    pole_factor_     = std::sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
+    const float limited = Clamp(res, 0.0f, 1.0f);
+    const float damp    = Clamp(kMaxDamp * (1.0f - std::sqrt(std::sqrt(limited))), kMinDamp, kMaxDamp);
+    half_damp_          = 0.5f * damp;
+    pole_factor_        = std::sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
     UpdateCoefficients();
 }
 

@@ -77,7 +77,6 @@ class Svf
     float sample_rate_;
     float pi_over_rate_;
     float cutoff_;
-    float res_;
     float half_damp_;    // half the damping 1 / Q of the analog response aimed at
     float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
     float freq_;         // loop coefficient of one pass
