@@ -10,15 +10,16 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
+#include "host/clock.h"
 #include "sim_error.h"
 
 namespace huxsim
 {
 namespace
 {
-constexpr double   kRate          = 48000.0;
-constexpr uint64_t kImpulsePeriod = 48000;
-constexpr uint64_t kImpulseFirst  = 24000;
+constexpr double   kRate          = host::kSampleRate;
+constexpr uint64_t kImpulsePeriod = host::kSampleRate;      // one a second
+constexpr uint64_t kImpulseFirst  = host::kSampleRate / 2;  // the first at 0.5 s
 
 // A number from a signal description, with its name and range for the error message.
 double SignalNumber(const std::string& text, const std::string& signal, const char* what, double low,

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "daisy_seed_board.h"
+#include "host/clock.h"
 #include "host/dac.h"
 #include "host/gpio.h"
 
@@ -43,9 +44,9 @@ std::string OutputsCsv(const std::vector<OutputChange>& changes)
     char        line[96];
     for(const OutputChange& change : changes)
     {
-        snprintf(line, sizeof line, "%.6f,%s,%u,%.4f\n", static_cast<double>(change.frame) / 48000.0,
-                 kOutputNames[change.output], static_cast<unsigned>(change.code),
-                 static_cast<double>(change.volts));
+        snprintf(line, sizeof line, "%.6f,%s,%u,%.4f\n",
+                 static_cast<double>(change.frame) / host::kSampleRate, kOutputNames[change.output],
+                 static_cast<unsigned>(change.code), static_cast<double>(change.volts));
         text += line;
     }
     return text;

@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include "host/clock.h"
+
 namespace huxsim
 {
 // The controller's character set beyond ASCII is not what a terminal shows.
@@ -21,7 +23,7 @@ std::string DisplayTranscript(const std::vector<host::DisplayFrame>& frames)
     char        time[32];
     for(const host::DisplayFrame& frame : frames)
     {
-        snprintf(time, sizeof time, "%8.3f s  ", static_cast<double>(frame.frame) / 48000.0);
+        snprintf(time, sizeof time, "%8.3f s  ", static_cast<double>(frame.frame) / host::kSampleRate);
         std::string cursor = "cursor hidden";
         if(frame.cursor_on)
             cursor = "cursor " + std::to_string(frame.cursor_row) + "," + std::to_string(frame.cursor_col)

@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include "host/clock.h"
 #include "sim_error.h"
 
 namespace huxsim
@@ -25,7 +26,7 @@ WavWriter::WavWriter(const std::string& destination, int channels, SampleFormat 
     : pending_(destination)
 {
     SF_INFO info{};
-    info.samplerate = 48000;
+    info.samplerate = static_cast<int>(host::kSampleRate);
     info.channels   = channels;
     info.format     = FormatCode(format);
     file_           = sf_open(pending_.TempPath().c_str(), SFM_WRITE, &info);
