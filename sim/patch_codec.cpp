@@ -15,18 +15,29 @@ namespace
 {
 using nlohmann::json;
 
+// Elements in a row: all of them for a one-dimensional array.
+size_t ColumnsOf(const SettingsField& field)
+{
+    return field.count / field.rows;
+}
+
 std::string ElementName(const SettingsField& field, size_t index)
 {
     std::string name(field.name);
     if(!field.is_array)
         return name;
-    const size_t columns = field.count / field.rows;
+    const size_t columns = ColumnsOf(field);
     if(field.rows > 1)
         name += "[" + std::to_string(index / columns) + "]";
     return name + "[" + std::to_string(index % columns) + "]";
 }
 
 const uint8_t* ElementBytes(const SettingsImage& image, const SettingsField& field, size_t index)
+{
+    return image.data() + field.offset + index * ElementSize(field.type);
+}
+
+uint8_t* ElementBytes(SettingsImage& image, const SettingsField& field, size_t index)
 {
     return image.data() + field.offset + index * ElementSize(field.type);
 }
@@ -87,7 +98,7 @@ json FieldToJson(const SettingsImage& image, const SettingsField& field)
 {
     if(!field.is_array)
         return ElementToJson(image, field, 0);
-    const size_t columns = field.count / field.rows;
+    const size_t columns = ColumnsOf(field);
     json         rows    = json::array();
     for(size_t r = 0; r < field.rows; ++r)
     {
@@ -123,7 +134,7 @@ int64_t WholeNumber(const json& value, const SettingsField& field, size_t index,
 
 void ElementFromJson(SettingsImage& image, const SettingsField& field, size_t index, const json& value)
 {
-    uint8_t* bytes = image.data() + field.offset + index * ElementSize(field.type);
+    uint8_t* bytes = ElementBytes(image, field, index);
     switch(field.type)
     {
         case FieldType::Byte: *bytes = static_cast<uint8_t>(WholeNumber(value, field, index, 0, 255)); return;
@@ -163,7 +174,7 @@ void FieldFromJson(SettingsImage& image, const SettingsField& field, const json&
 {
     if(!field.is_array)
         return ElementFromJson(image, field, 0, value);
-    const size_t columns = field.count / field.rows;
+    const size_t columns = ColumnsOf(field);
     if(field.rows == 1)
     {
         ExpectArray(value, columns, std::string(field.name));
@@ -291,7 +302,7 @@ SettingsImage DefaultImage()
     for(const SettingsField& field : SettingsFields())
         for(size_t i = 0; i < field.count; ++i)
         {
-            uint8_t* bytes = image.data() + field.offset + i * ElementSize(field.type);
+            uint8_t* bytes = ElementBytes(image, field, i);
             switch(field.type)
             {
                 case FieldType::Byte:
