@@ -27,8 +27,7 @@ void Adsr::Init(float sample_rate, int block_size)
     steps_per_second_ = rate / static_cast<float>(block_size > 0 ? block_size : 1);
     attack_.target    = static_cast<float>(1.0 + kAttackOvershoot);
     release_.target   = static_cast<float>(-kDecayOvershoot);
-    sustain_          = kDefaultSustain;
-    decay_target_     = static_cast<float>(sustain_ - kDecayOvershoot);
+    SetSustainLevel(kDefaultSustain);
     SetTime(ADSR_SEG_ATTACK, kDefaultTime);
     SetTime(ADSR_SEG_DECAY, kDefaultTime);
     SetTime(ADSR_SEG_RELEASE, kDefaultTime);
