@@ -77,7 +77,7 @@ int ReverbSc::Init(float sample_rate)
         segment_length_[i]     = static_cast<int32_t>(std::lround(sample_rate_ / kRateHz[i]));
         inv_segment_length_[i] = 1.0f / static_cast<float>(segment_length_[i]);
         seed_[i]               = kSeed[i];
-        line.delay_offset      = static_cast<float>(seed_[i]) / 32768.0f * depth_[i];
+        line.delay_offset      = SeedOffset(i);
         StartSegment(i);
     }
     event_span_ = 0;
@@ -91,10 +91,16 @@ int ReverbSc::Init(float sample_rate)
     return sample_rate_ == sample_rate ? 0 : 1;
 }
 
+// The delay offset a line's seed stands for: the seed as -1 to 1, times the depth in samples.
+float ReverbSc::SeedOffset(int i) const
+{
+    return static_cast<float>(seed_[i]) / 32768.0f * depth_[i];
+}
+
 void ReverbSc::StartSegment(int i)
 {
     seed_[i]               = NextSeed(seed_[i]);
-    const float target     = static_cast<float>(seed_[i]) / 32768.0f * depth_[i];
+    const float target     = SeedOffset(i);
     lines_[i].delay_step   = (target - lines_[i].delay_offset) * inv_segment_length_[i];
     lines_[i].segment_left = segment_length_[i];
 }

@@ -55,7 +55,9 @@ class ReverbSc
     static constexpr size_t kBufferSize = 26732;
 
     [[gnu::always_inline]] inline float ProcessLine(Line& line, float in);
-    void                                StartSegment(int line);
+    float                               SeedOffset(int line) const;
+    // Ramps the line's delay from where it is to the offset of its next seed.
+    void StartSegment(int line);
     // Restarts the segments that have ended. The lines' segments end at different times;
     // one countdown to the nearest end keeps the per-sample cost to a decrement.
     void EndSegments();
