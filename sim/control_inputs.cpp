@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <iterator>
 #include <sstream>
 
 #include "file_io.h"
@@ -19,14 +20,17 @@ constexpr float       kFullScaleVolts = 3.3f;
 // Splits "NAME=VALUE" and finds the input; `flag` names the option in errors.
 int InputOf(const std::string& assignment, const char* flag, std::string* value)
 {
-    const size_t      equals = assignment.find('=');
-    const std::string name   = assignment.substr(0, equals);
-    for(int k = 0; k < 6; ++k)
-        if(equals != std::string::npos && name == kInputNames[k])
-        {
-            *value = assignment.substr(equals + 1);
-            return k;
-        }
+    const size_t equals = assignment.find('=');
+    if(equals != std::string::npos)
+    {
+        const std::string name = assignment.substr(0, equals);
+        for(size_t k = 0; k < std::size(kInputNames); ++k)
+            if(name == kInputNames[k])
+            {
+                *value = assignment.substr(equals + 1);
+                return static_cast<int>(k);
+            }
+    }
     throw SimError(std::string(flag) + " " + assignment
                    + ": expected INPUT=VALUE with INPUT one of C0, C1, G0, G1, P0, P1");
 }
@@ -49,7 +53,7 @@ bool ParseLevel(const std::string& text, float* fraction)
     return true;
 }
 
-const char* kLevelRule =
+constexpr const char* kLevelRule =
     "a level is a fraction of full scale from 0 to 1, or volts from 0 to 3.3 with a V suffix";
 }  // namespace
 

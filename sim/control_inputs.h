@@ -1,6 +1,6 @@
-// The six control inputs "C0", "C1", "G0", "G1", "P0", "P1" during a render: each a
-// constant level or a curve of time/level points, linearly interpolated. Levels are
-// fractions of full scale (0-1), or volts with a "V" suffix (0-3.3 V).
+// The six control inputs "C0", "C1", "G0", "G1", "P0", "P1" as render and play set
+// them: each a constant level or a curve of time/level points, linearly interpolated.
+// Levels are fractions of full scale (0-1), or volts with a "V" suffix (0-3.3 V).
 #pragma once
 
 #include <string>
