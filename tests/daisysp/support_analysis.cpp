@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace analysis
 {
@@ -53,6 +54,16 @@ std::vector<float> Render(size_t n, const std::function<float()>& next)
     for(float& x : out)
         x = next();
     return out;
+}
+
+std::vector<float> Noise(size_t n, unsigned seed)
+{
+    std::mt19937                          generator(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float>                    noise(n);
+    for(float& x : noise)
+        x = uniform(generator);
+    return noise;
 }
 
 void Fft(std::vector<std::complex<double>>& data)

@@ -1,6 +1,6 @@
-// Measurement helpers for the DSP module tests: spectra, tone levels, aliases, decay
-// times. Everything works in double on plain vectors, so results don't depend on the
-// float arithmetic under test.
+// Helpers for the DSP module tests: a reproducible noise input, and the measurements
+// (spectra, tone levels, aliases, decay times). The measurements work in double on plain
+// vectors, so results don't depend on the float arithmetic under test.
 #pragma once
 
 #include <complex>
@@ -24,6 +24,10 @@ bool FiniteAndBounded(const std::vector<float>& signal, float limit);
 
 // n samples of `next`, called once per sample (a module's Process, typically).
 std::vector<float> Render(size_t n, const std::function<float()>& next);
+
+// n samples of white noise, uniform between -1 and 1: the same numbers for a given seed
+// on every run, so a failure can be reproduced.
+std::vector<float> Noise(size_t n, unsigned seed = 1);
 
 // In-place radix-2 FFT; the size must be a power of two.
 void Fft(std::vector<std::complex<double>>& data);

@@ -4,14 +4,16 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "chorus.h"
+#include "support_analysis.h"
 
 namespace
 {
+
+using analysis::Noise;
 
 constexpr float  kSampleRate = 48000.0f;
 constexpr double kPi         = 3.14159265358979323846;
@@ -50,16 +52,6 @@ Stereo Render(daisysp::Chorus& chorus, const std::vector<float>& in)
         out.right.push_back(chorus.GetRight());
     }
     return out;
-}
-
-std::vector<float> Noise(size_t n, unsigned seed = 1)
-{
-    std::mt19937                          generator(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float>                    noise(n);
-    for(float& x : noise)
-        x = uniform(generator);
-    return noise;
 }
 
 std::vector<float> Sine(float freq, size_t n)

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,8 @@
 
 namespace
 {
+
+using analysis::Noise;
 
 constexpr float kSampleRate = 48000.0f;
 constexpr float kInf        = std::numeric_limits<float>::infinity();
@@ -43,16 +44,6 @@ Stereo Render(daisysp::ReverbSc& reverb, size_t n, const std::vector<float>& in_
         reverb.Process(a, b, &out.left[i], &out.right[i]);
     }
     return out;
-}
-
-std::vector<float> Noise(size_t n, unsigned seed)
-{
-    std::mt19937                          generator(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float>                    noise(n);
-    for(float& x : noise)
-        x = uniform(generator);
-    return noise;
 }
 
 double MeasureRt60(float feedback)
