@@ -59,7 +59,7 @@ TEST_F(AdsrTest, AttackReachesTheTopInTheSetTime)
         const int    steps    = 1 + StepsInSegment(true);
         const double expected = seconds * kSampleRate;
         EXPECT_NEAR(steps, expected, 1.0 + 0.002 * expected) << seconds << " s";
-        EXPECT_EQ(adsr_.Process(true) <= 1.0f, true);
+        EXPECT_LE(adsr_.Process(true), 1.0f);
     }
 }
 
