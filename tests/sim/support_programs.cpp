@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include <sndfile.h>
 
@@ -165,6 +168,26 @@ void WriteWav(const std::string& path, int rate, int channels, const std::vector
         throw std::runtime_error("cannot write " + path);
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
     sf_close(file);
+}
+
+std::vector<CvCode> CvCodes(const std::string& csv, const std::string& output)
+{
+    std::vector<CvCode> codes;
+    std::istringstream  lines(csv);
+    std::string         line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "seconds,output,code,volts");
+    while(std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string        seconds, name, code;
+        std::getline(fields, seconds, ',');
+        std::getline(fields, name, ',');
+        std::getline(fields, code, ',');
+        if(name == output)
+            codes.push_back({std::stod(seconds), std::stoi(code)});
+    }
+    return codes;
 }
 
 double ZeroCrossingsPerSecond(const std::vector<float>& signal)

@@ -61,6 +61,17 @@ struct Wav
 Wav  ReadWav(const std::string& path);
 void WriteWav(const std::string& path, int rate, int channels, const std::vector<float>& samples);
 
+// A code the --cv-out CSV shows written to one output.
+struct CvCode
+{
+    double seconds;
+    int    code;
+};
+
+// The codes written to `output` ("cv0", "cv1", "gate0", "gate1"), in time order.
+// The CSV's header line is checked on the way.
+std::vector<CvCode> CvCodes(const std::string& csv, const std::string& output);
+
 // Sign changes per second of a signal at 48 kHz: twice its frequency for a tone.
 double ZeroCrossingsPerSecond(const std::vector<float>& signal);
 // Mean square of the first difference: the energy of a signal's high frequencies.

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "support_programs.h"
 
+using sim_test::CvCode;
+using sim_test::CvCodes;
 using sim_test::ScratchDir;
 
 namespace
@@ -15,25 +16,6 @@ namespace
 // opens the outputs page. CV 0's source: five Selects, "--" to "C1"; Right, then CV
 // 1's source: four Selects, to "C0".
 const char* const kCvFromControls = "Right\nSelect\nRight 4\nSelect\nSelect 5\nRight\nSelect 4\n";
-
-// The codes written to one output, in time order.
-std::vector<std::pair<double, int>> Codes(const std::string& csv, const std::string& output)
-{
-    std::vector<std::pair<double, int>> codes;
-    std::istringstream                  lines(csv);
-    std::string                         line;
-    while(std::getline(lines, line))
-    {
-        std::istringstream fields(line);
-        std::string        seconds, name, code;
-        std::getline(fields, seconds, ',');
-        std::getline(fields, name, ',');
-        std::getline(fields, code, ',');
-        if(name == output)
-            codes.emplace_back(std::stod(seconds), std::stoi(code));
-    }
-    return codes;
-}
 }  // namespace
 
 TEST(ControlInputs, AConstantAndACurveReachTheCvOutputsThroughTheAdc)
@@ -47,19 +29,18 @@ TEST(ControlInputs, AConstantAndACurveReachTheCvOutputsThroughTheAdc)
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const std::string csv = dir.Read("cv.csv");
 
-    const auto constant = Codes(csv, "cv0");
+    const std::vector<CvCode> constant = CvCodes(csv, "cv0");
     ASSERT_FALSE(constant.empty());
-    EXPECT_EQ(constant.back().second, 2047) << "half scale: 0.5 x 4096 - 1";
+    EXPECT_EQ(constant.back().code, 2047) << "half scale: 0.5 x 4096 - 1";
 
     // While the Selects step CV 1's source through L0, L1 and L2 it carries LFOs;
     // the script is done by 1.6 s.
-    auto ramp = Codes(csv, "cv1");
+    std::vector<CvCode> ramp = CvCodes(csv, "cv1");
     ramp.erase(ramp.begin(),
-               std::find_if(ramp.begin(), ramp.end(), [](const auto& c) { return c.first >= 1.6; }));
+               std::find_if(ramp.begin(), ramp.end(), [](const CvCode& c) { return c.seconds >= 1.6; }));
     ASSERT_GT(ramp.size(), 20u) << "written on every control-loop pass";
     for(size_t i = 1; i < ramp.size(); ++i)
-        ASSERT_GE(ramp[i].second, ramp[i - 1].second) << "the ramp only rises, at " << ramp[i].first << " s";
-    EXPECT_NEAR(ramp.front().second, 1.6 / 2.5 * 0.75 * 4096, 60);
-    EXPECT_NEAR(ramp.back().second, 0.75 * 4096, 10)
-        << "after its last point the curve holds 2.475 V of 3.3 V";
+        ASSERT_GE(ramp[i].code, ramp[i - 1].code) << "the ramp only rises, at " << ramp[i].seconds << " s";
+    EXPECT_NEAR(ramp.front().code, 1.6 / 2.5 * 0.75 * 4096, 60);
+    EXPECT_NEAR(ramp.back().code, 0.75 * 4096, 10) << "after its last point the curve holds 2.475 V of 3.3 V";
 }

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "support_programs.h"
 
+using sim_test::CvCode;
+using sim_test::CvCodes;
 using sim_test::ScratchDir;
 
 namespace
@@ -26,32 +27,6 @@ const std::vector<uint8_t> kTwoNotes = {
 // opens the outputs page with CV output 0's source selected; ten Selects step it
 // from "--" to "MP".
 const char* const kCv0FromMidiPitch = "Right\nSelect\nRight 4\nSelect\nSelect 10\n";
-
-struct CvWrite
-{
-    double seconds;
-    int    code;
-};
-
-std::vector<CvWrite> Cv0Writes(const std::string& csv)
-{
-    std::vector<CvWrite> writes;
-    std::istringstream   lines(csv);
-    std::string          line;
-    std::getline(lines, line);
-    EXPECT_EQ(line, "seconds,output,code,volts");
-    while(std::getline(lines, line))
-    {
-        std::istringstream fields(line);
-        std::string        seconds, output, code;
-        std::getline(fields, seconds, ',');
-        std::getline(fields, output, ',');
-        std::getline(fields, code, ',');
-        if(output == "cv0")
-            writes.push_back({std::stod(seconds), std::stoi(code)});
-    }
-    return writes;
-}
 }  // namespace
 
 TEST(MidiToCv, MidiNotesMoveCvOutputZeroOnceItsSourceIsTheMidiPitch)
@@ -63,10 +38,10 @@ TEST(MidiToCv, MidiNotesMoveCvOutputZeroOnceItsSourceIsTheMidiPitch)
                                     "--stop-at", "3", "--cv-out", "cv.csv"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
 
-    const std::vector<CvWrite> writes = Cv0Writes(dir.Read("cv.csv"));
+    const std::vector<CvCode> writes = CvCodes(dir.Read("cv.csv"), "cv0");
     ASSERT_FALSE(writes.empty());
     const auto first_note =
-        std::find_if(writes.begin(), writes.end(), [](const CvWrite& w) { return w.code == 2480; });
+        std::find_if(writes.begin(), writes.end(), [](const CvCode& w) { return w.code == 2480; });
     ASSERT_NE(first_note, writes.end()) << "note 24 as 1 V/octave: 2480";
     EXPECT_GE(first_note->seconds, 2.0);
     EXPECT_LT(first_note->seconds, 2.1) << "within a few control-loop passes of its time";
@@ -80,7 +55,7 @@ TEST(MidiToCv, WithoutItsSourceSetCvOutputZeroKeepsItsStartCode)
     const auto result = dir.Huxsim(
         {"render", "--fresh-flash", "--midi", "notes.mid", "--stop-at", "3", "--cv-out", "cv.csv"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    for(const CvWrite& write : Cv0Writes(dir.Read("cv.csv")))
+    for(const CvCode& write : CvCodes(dir.Read("cv.csv"), "cv0"))
         EXPECT_EQ(write.code, 0) << "at " << write.seconds << " s";
 }
 
