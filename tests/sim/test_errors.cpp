@@ -153,6 +153,7 @@ TEST(Help, EveryModeAnswersHelp)
     ScratchDir dir;
     for(const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                 {"render", "--help"},
+                                                {"play", "--help"},
                                                 {"patch", "--help"},
                                                 {"patch", "dump", "--help"},
                                                 {"patch", "build", "--help"},
