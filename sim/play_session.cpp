@@ -234,9 +234,10 @@ class Session
     // Keys to the board and pictures to the terminal until the board's thread ends.
     void FollowTheBoard(RawTerminal* terminal)
     {
-        KeyBytes      key_bytes;
-        KeyDecoder    decoder;
-        PanelSnapshot shown;
+        const std::string heading = Heading(devices_);
+        KeyBytes          key_bytes;
+        KeyDecoder        decoder;
+        PanelSnapshot     shown;
         while(!finished_.load())
         {
             for(const KeyEvent& key : decoder.Feed(key_bytes.Read(kPoll)))
@@ -249,8 +250,8 @@ class Session
             if(signalled.load())
                 stop_.store(true);
             if(panel_.Read(shown) && terminal)
-                terminal->Draw(Heading(devices_) + "\n\n" + PanelPicture(shown, true) + "\n"
-                               + StatusLine(shown) + "\n\n" + kKeysHelp + "\n");
+                terminal->Draw(heading + "\n\n" + PanelPicture(shown, true) + "\n" + StatusLine(shown)
+                               + "\n\n" + kKeysHelp + "\n");
         }
     }
 
