@@ -6,11 +6,14 @@
 
 #include <algorithm>
 
+#include "host/clock.h"
+
 namespace huxsim
 {
 namespace
 {
-constexpr double kBlockBudgetSeconds = 0.001;
+// The audio interrupt must finish before the next block is due.
+constexpr double kBlockBudgetSeconds = static_cast<double>(host::kBlockFrames) / host::kSampleRate;
 
 std::string Level(float peak)
 {
