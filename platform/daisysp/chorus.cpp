@@ -43,8 +43,10 @@ void Chorus::Init(float sample_rate)
     // Half a cycle apart: while one voice is sharp the other is flat.
     voices_[0].lfo_phase = 0;
     voices_[1].lfo_phase = 1u << 31;
-    voices_[0].depth     = 0.0f;
-    voices_[1].depth     = 0.0f;
+    // SetDelay and SetLfoDepth each update the sweep from the other's value: the depth
+    // needs a value before the first of them runs.
+    voices_[0].depth = 0.0f;
+    voices_[1].depth = 0.0f;
     SetDelay(0.5f);
     SetLfoDepth(0.5f);
     SetLfoFreq(0.3f);
