@@ -78,9 +78,11 @@ RenderInputs LoadInputs(const RenderOptions& options)
 
 void NoteWhatLiesBeyondTheEnd(const RenderInputs& inputs, const RenderOptions& options)
 {
+    // Only presses matter here: a script that ends in a wait has done all it will.
     if(!inputs.presses.presses.empty() && inputs.presses.presses.back().until_seconds > inputs.stop_seconds)
-        std::cerr << "note: the press script runs to " << inputs.presses.end_seconds
-                  << " s, past the end of the render at " << inputs.stop_seconds << " s (--stop-at)\n";
+        std::cerr << "note: the press script presses buttons until "
+                  << inputs.presses.presses.back().until_seconds << " s, past the end of the render at "
+                  << inputs.stop_seconds << " s (--stop-at)\n";
     if(!inputs.midi.empty() && options.midi_start_seconds + inputs.midi.back().seconds >= inputs.stop_seconds)
         std::cerr << "note: the MIDI input runs to "
                   << options.midi_start_seconds + inputs.midi.back().seconds
