@@ -79,6 +79,13 @@ class FrontPanel : public ::testing::Test
     OscUI             ui;
 };
 
+// A step taken in double precision: the float widened, the double step added, the sum
+// rounded back to float. Single-precision steps are written out as float sums.
+constexpr float Dbl(float aValue, double aStep)
+{
+    return (float)((double)aValue + aStep);
+}
+
 // A value edit: the item at (row, col) of a page, a start value, one press with a
 // multiplier, the value that must result.
 template <typename T>

@@ -18,13 +18,6 @@ namespace
 {
 using ui_test::operator<<;
 
-// A step taken in double precision: the float widened, the double step added, the sum
-// rounded back to float. Single-precision steps are written out as float sums.
-constexpr float Dbl(float aValue, double aStep)
-{
-    return (float)((double)aValue + aStep);
-}
-
 HuxFXSettings& s = fxSettings;
 
 using FloatEdit = FrontPanelWith<EditCase<float>>;
