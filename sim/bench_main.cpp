@@ -1,8 +1,8 @@
 // huxsim-bench: the bench-test firmware on the simulated board. It shows four control
 // inputs on the display, steps CV output 0 and passes audio through; the render
 // command takes the inputs that image reads.
-#include "cli_main.h"
-#include "render_mode.h"
+#include "cli/cli_main.h"
+#include "render/render_mode.h"
 
 // The bench-test image's main, renamed when its library is built.
 int firmware_main();

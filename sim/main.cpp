@@ -1,8 +1,8 @@
 // huxsim: the main firmware, unchanged, on the simulated board.
-#include "cli_main.h"
-#include "patch_mode.h"
-#include "play_mode.h"
-#include "render_mode.h"
+#include "cli/cli_main.h"
+#include "patch/patch_mode.h"
+#include "play/play_mode.h"
+#include "render/render_mode.h"
 
 // The firmware's main, renamed when the firmware library is built.
 int firmware_main();

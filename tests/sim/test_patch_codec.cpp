@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "patch_codec.h"
+#include "patch/patch_codec.h"
 
 using huxsim::DefaultImage;
 using huxsim::ImageToPatch;

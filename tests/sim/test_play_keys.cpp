@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "play_button_taps.h"
-#include "play_keys.h"
-#include "play_note_keys.h"
-#include "press_script.h"
-#include "world_setup.h"
+#include "play/button_taps.h"
+#include "play/keys.h"
+#include "play/note_keys.h"
+#include "formats/press_script.h"
+#include "world/world_setup.h"
 
 using host::PanelButton;
 using huxsim::ButtonTaps;

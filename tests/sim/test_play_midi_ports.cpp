@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "play_midi_input.h"
-#include "sim_error.h"
+#include "play/midi_input.h"
+#include "cli/sim_error.h"
 
 using huxsim::ChooseMidiPort;
 

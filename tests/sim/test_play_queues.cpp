@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "spsc_queue.h"
-#include "triple_buffer.h"
+#include "play/spsc_queue.h"
+#include "play/triple_buffer.h"
 
 using huxsim::SpscQueue;
 using huxsim::TripleBuffer;

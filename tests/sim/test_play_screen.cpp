@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "play_screen.h"
+#include "play/screen.h"
 
 using huxsim::PanelPicture;
 using huxsim::PanelSnapshot;

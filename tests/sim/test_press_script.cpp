@@ -2,7 +2,7 @@
 // their number.
 #include <gtest/gtest.h>
 
-#include "press_script.h"
+#include "formats/press_script.h"
 
 using huxsim::kTapHoldSeconds;
 using huxsim::kTapReleaseSeconds;

@@ -2,7 +2,7 @@
 // merge of tracks, and damaged files rejected with a reason instead of read past.
 #include <gtest/gtest.h>
 
-#include "smf_reader.h"
+#include "formats/smf_reader.h"
 
 using huxsim::ReadStandardMidiFile;
 using huxsim::SmfError;

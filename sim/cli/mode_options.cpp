@@ -1,0 +1,43 @@
+// The options render and play share.
+#include "cli/mode_options.h"
+
+namespace huxsim
+{
+AudioInputOptions AddAudioInputOptions(CLI::App& app, std::string& input_path, std::string& signal)
+{
+    AudioInputOptions options;
+    options.input = app.add_option("-i,--input", input_path,
+                                   "Audio input file (WAV or any format libsndfile reads, any rate)")
+                        ->type_name("FILE");
+    options.signal =
+        app.add_option("--signal", signal,
+                       "Built-in input: silence, sine[:HZ[:LEVEL]], noise[:LEVEL], impulse[:LEVEL]")
+            ->type_name("SIGNAL")
+            ->excludes(options.input)
+            ->capture_default_str();
+    return options;
+}
+
+void AddControlOptions(CLI::App& app, std::vector<std::string>& constants, std::vector<std::string>& curves)
+{
+    app.add_option("--control", constants,
+                   "Control input at a constant level, e.g. C0=0.5 or P1=1.2V (repeatable)")
+        ->type_name("INPUT=LEVEL");
+    app.add_option("--control-curve", curves,
+                   "Control input following a curve file of SECONDS LEVEL lines, e.g. G0=lfo.txt")
+        ->type_name("INPUT=FILE");
+}
+
+void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_path, bool& fresh_flash)
+{
+    app.add_option("--patch", patch_path,
+                   "Patch file (JSON) to put in the flash and load through the system page")
+        ->type_name("FILE");
+    CLI::Option* flash =
+        app.add_option("--flash", flash_path,
+                       "Flash file kept between runs (default: $XDG_DATA_HOME/huxsim/flash.bin)")
+            ->type_name("FILE");
+    app.add_flag("--fresh-flash", fresh_flash, "Start from an erased flash and keep no file")
+        ->excludes(flash);
+}
+}  // namespace huxsim

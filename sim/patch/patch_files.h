@@ -1,0 +1,19 @@
+// Patch files (JSON) and settings images (a 692-byte image, or a whole flash file
+// whose first bytes are the saved record) read from disk, with errors naming the file.
+#pragma once
+
+#include <string>
+
+#include "patch/patch_codec.h"
+
+namespace huxsim
+{
+SettingsImage LoadPatchFile(const std::string& path);
+// The first 692 bytes of an image or flash file.
+SettingsImage LoadImageFile(const std::string& path);
+// A patch file when the file is a JSON object, an image otherwise.
+SettingsImage LoadPatchOrImage(const std::string& path);
+// A patch file's text for `image`, one field a line; fails for an image that holds
+// no saved settings of the current version.
+std::string PatchText(const SettingsImage& image, const std::string& source_name);
+}  // namespace huxsim

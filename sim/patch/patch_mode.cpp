@@ -1,0 +1,75 @@
+// The patch command: dump an image to JSON, build an image from JSON, diff two.
+#include "patch/patch_mode.h"
+
+#include <iostream>
+
+#include "formats/file_io.h"
+#include "patch/patch_files.h"
+
+namespace huxsim
+{
+PatchMode::PatchMode(CLI::App& app)
+{
+    patch_ = app.add_subcommand("patch", "Convert settings images to patch files (JSON) and back");
+    patch_->require_subcommand(1);
+
+    dump_ = patch_->add_subcommand("dump", "Write the settings saved in a flash file or image as JSON");
+    dump_->add_option("image", dump_input_, "Flash file or settings image (its first 692 bytes)")
+        ->type_name("FILE")
+        ->required();
+    dump_->add_option("-o,--output", dump_output_, "Patch file to write (default: standard output)")
+        ->type_name("FILE");
+
+    build_ = patch_->add_subcommand("build", "Build a settings image from a patch file");
+    build_->add_option("patch", build_input_, "Patch file (JSON); missing fields take the defaults")
+        ->type_name("FILE")
+        ->required();
+    build_->add_option("-o,--output", build_output_, "Image file to write (692 bytes)")
+        ->type_name("FILE")
+        ->required();
+
+    diff_ = patch_->add_subcommand(
+        "diff", "List the fields that differ between two patches or images (exit 1 if any)");
+    diff_->add_option("a", diff_a_, "Patch file or image")->type_name("FILE")->required();
+    diff_->add_option("b", diff_b_, "Patch file or image")->type_name("FILE")->required();
+}
+
+bool PatchMode::Selected() const
+{
+    return patch_->parsed();
+}
+
+int PatchMode::Run() const
+{
+    if(dump_->parsed())
+        return Dump();
+    if(build_->parsed())
+        return Build();
+    return Diff();
+}
+
+int PatchMode::Dump() const
+{
+    const std::string text = PatchText(LoadImageFile(dump_input_), dump_input_);
+    if(dump_output_ == "-")
+        std::cout << text;
+    else
+        WriteFileAtomically(dump_output_, text);
+    return 0;
+}
+
+int PatchMode::Build() const
+{
+    const SettingsImage image = LoadPatchFile(build_input_);
+    WriteFileAtomically(build_output_, std::string(image.begin(), image.end()));
+    return 0;
+}
+
+int PatchMode::Diff() const
+{
+    const std::vector<std::string> lines = DiffImages(LoadPatchOrImage(diff_a_), LoadPatchOrImage(diff_b_));
+    for(const std::string& line : lines)
+        std::cout << line << "\n";
+    return lines.empty() ? 0 : 1;
+}
+}  // namespace huxsim

@@ -1,0 +1,75 @@
+// The render command's options.
+#include "render/render_mode.h"
+
+#include "cli/mode_options.h"
+#include "render/render_job.h"
+
+namespace huxsim
+{
+RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
+{
+    options_.image = image;
+    render_ = app.add_subcommand("render", "Run the firmware offline and write what it played and showed");
+    CLI::App& r = *render_;
+
+    AddAudioInputOptions(r, options_.input_path, options_.signal);
+    if(image == FirmwareImage::Main)
+    {
+        CLI::Option* midi = r.add_option("--midi", options_.midi_path, "Standard MIDI file (format 0 or 1)")
+                                ->type_name("FILE");
+        r.add_flag("--demo-midi", options_.demo_midi, "Play the built-in demo phrase as MIDI input")
+            ->excludes(midi);
+        r.add_option("--midi-start", options_.midi_start_seconds,
+                     "Seconds after power-on at which the MIDI file starts")
+            ->type_name("SECONDS")
+            ->check(CLI::Range(0.0, 86400.0))
+            ->capture_default_str();
+    }
+    AddControlOptions(r, options_.controls, options_.control_curves);
+    if(image == FirmwareImage::Main)
+    {
+        r.add_option("--script", options_.script_path, "Press script: the front-panel buttons over time")
+            ->type_name("FILE");
+        AddFlashOptions(r, options_.patch_path, options_.flash_path, options_.fresh_flash);
+        r.add_option("--flash-out", options_.flash_out_path,
+                     "Write the saved-settings image (692 bytes) the flash holds at the end")
+            ->type_name("FILE");
+    }
+    r.add_option("--stop-at", options_.stop_at_seconds,
+                 "Simulated seconds to run (default: the input file's length, or 10)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.001, 86400.0));
+    r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo")
+        ->type_name("FILE")
+        ->capture_default_str();
+    r.add_option("--output-from", options_.output_from_seconds,
+                 "Leave the first SECONDS out of the output WAV (say, a press script's set-up)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->capture_default_str();
+    r.add_option("--bits", bits_, "Output sample format: 32 (float), 24 or 16 (integer)")
+        ->type_name("BITS")
+        ->check(CLI::IsMember({16, 24, 32}))
+        ->capture_default_str();
+    r.add_option("--cv-out", options_.cv_out_path,
+                 "CV and gate outputs: a .csv of changes, or a 4-channel WAV otherwise")
+        ->type_name("FILE");
+    r.add_option("--transcript", options_.transcript_path, "Display transcript file, - for standard output")
+        ->type_name("FILE");
+    r.add_flag("-q,--quiet", options_.quiet, "No progress bar and no summary");
+}
+
+bool RenderMode::Selected() const
+{
+    return render_->parsed();
+}
+
+int RenderMode::Run(int (*firmware_main)()) const
+{
+    RenderOptions options = options_;
+    options.output_format = bits_ == 16   ? SampleFormat::Pcm16
+                            : bits_ == 24 ? SampleFormat::Pcm24
+                                          : SampleFormat::Float32;
+    return RunRender(options, firmware_main);
+}
+}  // namespace huxsim

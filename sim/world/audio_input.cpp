@@ -1,0 +1,186 @@
+// Audio input: files through libsndfile and libsamplerate, and the built-in signals.
+#include "world/audio_input.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include "host/clock.h"
+#include "cli/sim_error.h"
+
+namespace huxsim
+{
+namespace
+{
+constexpr double   kRate          = host::kSampleRate;
+constexpr uint64_t kImpulsePeriod = host::kSampleRate;      // one a second
+constexpr uint64_t kImpulseFirst  = host::kSampleRate / 2;  // the first at 0.5 s
+
+// A number from a signal description, with its name and range for the error message.
+double SignalNumber(const std::string& text, const std::string& signal, const char* what, double low,
+                    double high)
+{
+    char*        end   = nullptr;
+    const double value = strtod(text.c_str(), &end);
+    if(text.empty() || *end != '\0' || !isfinite(value) || value < low || value > high)
+        throw SimError("--signal " + signal + ": " + what + " must be a number from " + std::to_string(low)
+                       + " to " + std::to_string(high) + ", not \"" + text + "\"");
+    return value;
+}
+
+std::vector<std::string> SplitColons(const std::string& signal)
+{
+    std::vector<std::string> parts;
+    size_t                   start = 0;
+    for(size_t colon; (colon = signal.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(signal.substr(start, colon - start));
+    parts.push_back(signal.substr(start));
+    return parts;
+}
+
+// White noise as a pure function of the sample index (SplitMix64), uniform in [-1, 1).
+float NoiseAt(uint64_t index)
+{
+    uint64_t z = index + 0x9E3779B97F4A7C15ull;
+    z          = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z          = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(static_cast<double>(z >> 11) / 4503599627370496.0 - 1.0);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<float> Resample(const std::vector<float>& stereo, int from_rate)
+{
+    const double       ratio     = kRate / from_rate;
+    const long         in_frames = static_cast<long>(stereo.size() / 2);
+    std::vector<float> out(static_cast<size_t>(2 * (ceil(in_frames * ratio) + 16)));
+    SRC_DATA           data{};
+    data.data_in       = stereo.data();
+    data.input_frames  = in_frames;
+    data.data_out      = out.data();
+    data.output_frames = static_cast<long>(out.size() / 2);
+    data.src_ratio     = ratio;
+    const int error    = src_simple(&data, SRC_SINC_BEST_QUALITY, 2);
+    if(error != 0)
+        throw SimError(std::string("sample-rate conversion failed: ") + src_strerror(error));
+    // The converter may give a few frames more than the input's length at 48 kHz.
+    const long frames = std::min(data.output_frames_gen, static_cast<long>(llround(in_frames * ratio)));
+    out.resize(static_cast<size_t>(2 * frames));
+    return out;
+}
+}  // namespace
+
+AudioInput AudioInput::FromSignal(const std::string& signal)
+{
+    const std::vector<std::string> parts = SplitColons(signal);
+    const std::string&             name  = parts[0];
+    AudioInput                     input;
+    auto                           arguments = [&](size_t most) {
+        if(parts.size() - 1 > most)
+            throw SimError("--signal " + signal + ": too many values after \"" + name + "\"");
+    };
+    if(name == "silence")
+    {
+        arguments(0);
+        return input;
+    }
+    if(name == "sine")
+    {
+        arguments(2);
+        input.kind_ = Kind::Sine;
+        input.frequency_ =
+            parts.size() > 1 ? SignalNumber(parts[1], signal, "the frequency", 0.0, 24000.0) : 440.0;
+        input.level_ = parts.size() > 2 ? SignalNumber(parts[2], signal, "the level", 0.0, 1.0) : 0.5;
+        return input;
+    }
+    if(name == "noise" || name == "impulse")
+    {
+        arguments(1);
+        input.kind_  = name == "noise" ? Kind::Noise : Kind::Impulse;
+        input.level_ = parts.size() > 1 ? SignalNumber(parts[1], signal, "the level", 0.0, 1.0)
+                                        : (name == "noise" ? 0.25 : 1.0);
+        return input;
+    }
+    throw SimError(
+        "--signal " + signal
+        + ": unknown signal (expected silence, sine[:HZ[:LEVEL]], noise[:LEVEL] or impulse[:LEVEL])");
+}
+
+AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
+{
+    if(!FileExists(path))
+        throw SimError(path + ": no such file");
+    SF_INFO  info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if(file == nullptr)
+        throw SimError(path + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")");
+    std::vector<float> frames(static_cast<size_t>(info.frames) * info.channels);
+    const sf_count_t   read = sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    if(info.channels > 2)
+        notes << "note: " << path << " has " << info.channels << " channels; using the first two\n";
+
+    std::vector<float> stereo(static_cast<size_t>(read) * 2);
+    for(sf_count_t n = 0; n < read; ++n)
+    {
+        const float* frame = &frames[static_cast<size_t>(n) * info.channels];
+        stereo[2 * n]      = frame[0];
+        stereo[2 * n + 1]  = info.channels > 1 ? frame[1] : frame[0];
+    }
+    if(info.samplerate != static_cast<int>(kRate))
+    {
+        notes << "note: " << path << " is " << info.samplerate << " Hz; converted to 48000 Hz\n";
+        stereo = Resample(stereo, info.samplerate);
+    }
+    AudioInput input;
+    input.kind_    = Kind::File;
+    input.samples_ = std::move(stereo);
+    return input;
+}
+
+AudioInput AudioInput::FromFileOrSignal(const std::string& path, const std::string& signal,
+                                        std::ostream& notes)
+{
+    return path.empty() ? FromSignal(signal) : FromFile(path, notes);
+}
+
+std::optional<uint64_t> AudioInput::LengthFrames() const
+{
+    if(kind_ != Kind::File)
+        return std::nullopt;
+    return samples_.size() / 2;
+}
+
+float AudioInput::Sample(uint64_t frame, int channel) const
+{
+    switch(kind_)
+    {
+        case Kind::Silence: return 0.0f;
+        case Kind::Sine: return static_cast<float>(level_ * sin(2.0 * M_PI * frequency_ * (frame / kRate)));
+        case Kind::Noise: return static_cast<float>(level_ * NoiseAt(2 * frame + channel));
+        case Kind::Impulse:
+            return frame >= kImpulseFirst && (frame - kImpulseFirst) % kImpulsePeriod == 0
+                       ? static_cast<float>(level_)
+                       : 0.0f;
+        case Kind::File: break;
+    }
+    return frame < samples_.size() / 2 ? samples_[2 * frame + channel] : 0.0f;
+}
+
+void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
+{
+    for(size_t i = 0; i < frames; ++i)
+        for(int channel = 0; channel < 2; ++channel)
+            interleaved[2 * i + channel] = Sample(first_frame + i, channel);
+}
+}  // namespace huxsim

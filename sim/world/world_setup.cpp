@@ -1,0 +1,142 @@
+// The flash, the control inputs and the panel presses, put into the world.
+#include "world/world_setup.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "formats/file_io.h"
+#include "world/flash_location.h"
+#include "host/clock.h"
+#include "host/midi_uart.h"
+#include "host/qspi_flash.h"
+#include "host/world.h"
+#include "cli/sim_error.h"
+
+namespace huxsim
+{
+namespace
+{
+// How a person loads the saved settings from power-on: the "U" cell opens the system
+// page, Right twice selects its "L" item, Up loads. Left four times leaves the page
+// and selects the first cell again, so a script goes on from the power-on state.
+constexpr const char* kLoadSavedSettingsPresses = "Right\nSelect\nRight 2\nUp\nLeft 4\n";
+
+PressScript ParseScriptFile(const std::string& path, double start_seconds)
+{
+    try
+    {
+        return ParsePressScript(ReadFileText(path), start_seconds);
+    }
+    catch(const ScriptError& error)
+    {
+        throw SimError(path + ": " + error.what());
+    }
+}
+
+host::PanelButton PanelButtonOf(ScriptButton button)
+{
+    switch(button)
+    {
+        case ScriptButton::Up: return host::PanelButton::Up;
+        case ScriptButton::Down: return host::PanelButton::Down;
+        case ScriptButton::Left: return host::PanelButton::Left;
+        case ScriptButton::Right: return host::PanelButton::Right;
+        case ScriptButton::Select: return host::PanelButton::Select;
+        case ScriptButton::Upload: break;
+    }
+    return host::PanelButton::None;
+}
+}  // namespace
+
+uint64_t FrameAt(double seconds)
+{
+    return static_cast<uint64_t>(llround(seconds * host::kSampleRate));
+}
+
+PressScript LoadPresses(bool load_patch, const std::string& script_path)
+{
+    PressScript presses{{}, kPanelReadySeconds};
+    if(load_patch)
+        presses = ParsePressScript(kLoadSavedSettingsPresses, kPanelReadySeconds);
+    if(script_path.empty())
+        return presses;
+    PressScript script = ParseScriptFile(script_path, presses.end_seconds);
+    presses.presses.insert(presses.presses.end(), script.presses.begin(), script.presses.end());
+    presses.end_seconds = script.end_seconds;
+    return presses;
+}
+
+void SchedulePresses(const PressScript& presses)
+{
+    host::World& world = host::World::Get();
+    for(const ScriptPress& press : presses.presses)
+    {
+        const uint64_t from  = FrameAt(press.from_seconds);
+        const uint64_t until = FrameAt(press.until_seconds);
+        if(press.button != ScriptButton::Upload)
+        {
+            world.PressButton(PanelButtonOf(press.button), from, until);
+            continue;
+        }
+        world.At(from, [] { host::World::Get().HoldUploadButton(true); });
+        world.At(until, [] { host::World::Get().HoldUploadButton(false); });
+    }
+}
+
+void MidiLine::Send(double seconds, const std::vector<uint8_t>& bytes)
+{
+    const double at = std::max(seconds, free_seconds_);
+    host::World::Get().SendMidi(FrameAt(at), bytes);
+    free_seconds_ = at + bytes.size() * host::MidiUart::kByteSeconds;
+}
+
+std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants,
+                                       const std::vector<std::string>& curves)
+{
+    std::vector<ControlInput> controls;
+    for(const std::string& assignment : constants)
+        controls.push_back(ParseControlConstant(assignment));
+    for(const std::string& assignment : curves)
+        controls.push_back(LoadControlCurve(assignment));
+    return controls;
+}
+
+void SetControls(const std::vector<ControlInput>& controls)
+{
+    for(const ControlInput& control : controls)
+    {
+        if(control.points.size() == 1 && control.points[0].seconds == 0.0)
+        {
+            host::World::Get().SetControlInput(control.index, control.points[0].fraction);
+            continue;
+        }
+        std::vector<host::CurvePoint> points;
+        for(const ControlPoint& point : control.points)
+            points.push_back({FrameAt(point.seconds), point.fraction});
+        host::World::Get().SetControlCurve(control.index, std::move(points));
+    }
+}
+
+void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch)
+{
+    host::QspiFlash& flash = host::QspiFlash::Get();
+    if(erased)
+        flash.EraseAll();
+    else
+    {
+        std::string file = path;
+        if(file.empty())
+        {
+            file = DefaultFlashPath();
+            CreateParentDirectories(file);
+        }
+        std::string error;
+        if(!flash.AttachFile(file, &error))
+            throw SimError(file + ": cannot use as the flash file (" + error + ")");
+    }
+    if(patch)
+        flash.Load(0, std::vector<uint8_t>(patch->begin(), patch->end()));
+}
+}  // namespace huxsim

@@ -1,0 +1,49 @@
+// Setting up the simulated board's world from what a mode was given: the flash, the
+// control inputs and the front-panel presses. Shared by the modes that run the
+// firmware, so that render and play treat the same options the same way.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "world/control_inputs.h"
+#include "patch/patch_codec.h"
+#include "formats/press_script.h"
+
+namespace huxsim
+{
+// The firmware's control loop runs from 0.1 s after power-on; presses start a little
+// later so that their first one is seen.
+constexpr double kPanelReadySeconds = 0.2;
+
+uint64_t FrameAt(double seconds);
+
+// The presses that load a patch put in the flash (when `load_patch`), then the press
+// script at `script_path` (when not empty), from kPanelReadySeconds on.
+PressScript LoadPresses(bool load_patch, const std::string& script_path);
+void        SchedulePresses(const PressScript& presses);
+
+// The board's MIDI input line, fed as a sequencer feeds it: each message whole, one
+// after the other at 31250 baud, so messages that fall together queue up.
+class MidiLine
+{
+  public:
+    // Sends `bytes` at `seconds` after power-on, or as soon after as the line is free.
+    void Send(double seconds, const std::vector<uint8_t>& bytes);
+
+  private:
+    double free_seconds_ = 0.0;
+};
+
+// Control inputs from "C0=0.5" constants and "G0=curve.txt" curves.
+std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants,
+                                       const std::vector<std::string>& curves);
+void                      SetControls(const std::vector<ControlInput>& controls);
+
+// An erased flash kept in memory (`erased`), or the flash file at `path` (empty: the
+// default file in the user's data directory); then `patch`, if any, in its first slot.
+void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch);
+}  // namespace huxsim
