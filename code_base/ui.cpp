@@ -140,14 +140,14 @@ void OpenPage(OscUI& aUi, uint8_t aPage)
 
 // Left and Right through a page's items. Returns true for Left on the first item, which
 // leaves the page; the caller decides where to. A cursor that is on no item stays.
-template <size_t N>
-bool MoveSub(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight)
+// One copy for all pages; the template below only supplies each page's item count.
+[[gnu::noinline]] bool MoveSubIn(OscUI& aUi, const SubItem* aItems, size_t aCount, LastRight aLastRight)
 {
-    size_t index = N;
-    for(size_t i = 0; i < N; i++)
+    size_t index = aCount;
+    for(size_t i = 0; i < aCount; i++)
         if(aItems[i].row == aUi.uiSubRow && aItems[i].col == aUi.uiSubCol)
             index = i;
-    if(index == N)
+    if(index == aCount)
         return false;
     if(aUi.button == kButtonLeft)
     {
@@ -155,13 +155,19 @@ bool MoveSub(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight)
             return true;
         index--;
     }
-    else if(index + 1 < N)
+    else if(index + 1 < aCount)
         index++;
     else if(aLastRight == LastRight::kWrap)
         index = 0;
     aUi.uiSubRow = aItems[index].row;
     aUi.uiSubCol = aItems[index].col;
     return false;
+}
+
+template <size_t N>
+bool MoveSub(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight)
+{
+    return MoveSubIn(aUi, aItems, N, aLastRight);
 }
 
 // The common way of moving: Left on the first item returns to the main page, changing
