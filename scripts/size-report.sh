@@ -76,7 +76,8 @@ report()
       if (bytes == 0) return
       # The SDRAM buffers and the settings record in the QSPI flash window take
       # neither internal flash nor internal RAM.
-      if (name ~ /dsy_sdram/ || name ~ /dsy_qspi_bss/) return
+      if (name ~ /dsy_sdram/) { sdram += bytes; return }
+      if (name ~ /dsy_qspi_bss/) return
       if (object ~ /\.a\(/) {
         lib = object; sub(/\(.*/, "", lib); sub(/.*\//, "", lib); sub(/_nano/, "", lib); sub(/\.a$/, "", lib)
         member = object; sub(/.*\(/, "", member); sub(/\)$/, "", member); sub(/^lib[a-z_+]*_a-/, "", member)
@@ -127,7 +128,7 @@ report()
         printf "    %-26s %7d\n", g, fl[g]; members(g, "      ", 100)
       }
       if (libs == 0) printf " none\n"
-      printf "internal RAM, .data and .bss outside the SDRAM: %d bytes\n", rm["own"] + rm["dsp"]
+      printf "internal RAM, .data and .bss outside the SDRAM: %d bytes; SDRAM: %d bytes\n", rm["own"] + rm["dsp"], sdram
     }
   ' "$map"
 }
