@@ -17,6 +17,7 @@
 #include "host/display.h"
 #include "host/qspi_flash.h"
 #include "host/world.h"
+#include "m7/m7_options.h"
 #include "patch/patch_files.h"
 #include "formats/press_script.h"
 #include "cli/progress_bar.h"
@@ -224,7 +225,8 @@ class RecordedOutputs
     std::string                               transcript_;
 };
 
-void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why)
+void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why,
+                  const m7world::BlockFigures* m7_blocks)
 {
     const host::Audio& audio  = host::Audio::Get();
     const uint64_t     blocks = audio.Blocks();
@@ -233,7 +235,8 @@ void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seco
                              blocks,
                              blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
                              audio.WorstBlockSeconds(),
-                             why};
+                             why,
+                             m7_blocks};
     std::cerr << RenderSummary(meter, figures);
 }
 }  // namespace
@@ -249,7 +252,8 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     ProgressBar progress(inputs.stop_seconds);
     if(!options.quiet && ProgressWanted(inputs.stop_seconds))
         ScheduleProgress(progress, 0.0);
-    const host::RunEnded                ended = host::RunFirmware(firmware_main);
+    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options, inputs.audio);
+    const host::RunEnded                ended = m7 ? m7->ended : host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall  = std::chrono::steady_clock::now() - started;
     progress.Finish();
 
@@ -264,7 +268,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     if(options.transcript_path == "-")
         std::cout << recorded.Transcript() << std::flush;
     if(!options.quiet)
-        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why);
+        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why, m7 ? &m7->blocks : nullptr);
     return 0;
 }
 }  // namespace huxsim
