@@ -26,7 +26,7 @@ struct RenderOptions
 
     std::string midi_path;
     bool        demo_midi          = false;
-    double      midi_start_seconds = 0.0;
+    double      midi_start_seconds = 0.0;  // into the output
 
     std::vector<std::string> controls;        // "C0=0.5"
     std::vector<std::string> control_curves;  // "C0=curve.txt"
@@ -38,7 +38,9 @@ struct RenderOptions
     bool        fresh_flash = false;
     std::string flash_out_path;
 
+    // The output's length: --stop-at, or the longest input plus the tail.
     std::optional<double> stop_at_seconds;
+    double                tail_seconds = 3.0;
 
     std::string  output_path         = "out.wav";
     SampleFormat output_format       = SampleFormat::Float32;

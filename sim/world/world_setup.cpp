@@ -68,6 +68,11 @@ PressScript LoadPresses(bool load_patch, const std::string& script_path)
     return presses;
 }
 
+double PatchLoadedSeconds()
+{
+    return ParsePressScript(kLoadSavedSettingsPresses, kPanelReadySeconds).end_seconds;
+}
+
 void SchedulePresses(const PressScript& presses)
 {
     host::World& world = host::World::Get();
@@ -103,7 +108,7 @@ std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants
     return controls;
 }
 
-void SetControls(const std::vector<ControlInput>& controls)
+void SetControls(const std::vector<ControlInput>& controls, uint64_t start_frame)
 {
     for(const ControlInput& control : controls)
     {
@@ -114,7 +119,7 @@ void SetControls(const std::vector<ControlInput>& controls)
         }
         std::vector<host::CurvePoint> points;
         for(const ControlPoint& point : control.points)
-            points.push_back({FrameAt(point.seconds), point.fraction});
+            points.push_back({start_frame + FrameAt(point.seconds), point.fraction});
         host::World::Get().SetControlCurve(control.index, std::move(points));
     }
 }

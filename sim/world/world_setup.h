@@ -24,6 +24,9 @@ uint64_t FrameAt(double seconds);
 // The presses that load a patch put in the flash (when `load_patch`), then the press
 // script at `script_path` (when not empty), from kPanelReadySeconds on.
 PressScript LoadPresses(bool load_patch, const std::string& script_path);
+// When the presses that load a patch are done and the panel is back on its first
+// cell, in seconds after power-on.
+double PatchLoadedSeconds();
 void        SchedulePresses(const PressScript& presses);
 
 // The board's MIDI input line, fed as a sequencer feeds it: each message whole, one
@@ -41,7 +44,8 @@ class MidiLine
 // Control inputs from "C0=0.5" constants and "G0=curve.txt" curves.
 std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants,
                                        const std::vector<std::string>& curves);
-void                      SetControls(const std::vector<ControlInput>& controls);
+// Curves start at `start_frame` (constants hold from power-on).
+void SetControls(const std::vector<ControlInput>& controls, uint64_t start_frame = 0);
 
 // An erased flash kept in memory (`erased`), or the flash file at `path` (empty: the
 // default file in the user's data directory); then `patch`, if any, in its first slot.
