@@ -1,7 +1,9 @@
 // The patch command: dump an image to JSON, build an image from JSON, diff two.
 #include "patch/patch_mode.h"
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "formats/file_io.h"
 #include "patch/patch_files.h"
@@ -48,9 +50,35 @@ int PatchMode::Run() const
     return Diff();
 }
 
+namespace
+{
+// What a missing or empty flash file, or one whose slot is erased, stands for: an
+// erased flash, from which the unit loads nothing and keeps its power-on settings.
+std::optional<std::string> ErasedFlashNote(const std::string& path)
+{
+    std::error_code error;
+    if(!std::filesystem::exists(path, error))
+        return path + " does not exist";
+    if(std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0)
+        return path + " is empty";
+    if(std::filesystem::is_regular_file(path, error) && LoadImageFile(path)[0] == 0xFF)
+        return path + " holds an erased slot";
+    return std::nullopt;
+}
+}  // namespace
+
 int PatchMode::Dump() const
 {
-    const std::string text = PatchText(LoadImageFile(dump_input_), dump_input_);
+    std::string text;
+    if(const std::optional<std::string> note = ErasedFlashNote(dump_input_))
+    {
+        std::cerr << "note: " << *note
+                  << ": an erased flash, which holds no saved settings (the unit keeps its power-on "
+                     "settings when it loads from it); written: the power-on settings\n";
+        text = PatchText(DefaultImage(), dump_input_);
+    }
+    else
+        text = PatchText(LoadImageFile(dump_input_), dump_input_);
     if(dump_output_ == "-")
         std::cout << text;
     else

@@ -243,7 +243,7 @@ void SetUpWorld(const RenderOptions& options, const RenderInputs& inputs, Render
                 AudioOutput& output)
 {
     SetUpFlash(options.image == FirmwareImage::BenchTest || options.fresh_flash, options.flash_path,
-               inputs.patch);
+               inputs.patch, options.keep_patch);
     host::World::Get().StopAtFrame(inputs.ready_frame + FrameAt(kStartDeadlineSeconds));
     host::Audio::Get().SetSource([&options, &inputs, &clock](float* in, size_t frames, uint64_t first_frame) {
         if(clock.Begins(first_frame))
@@ -350,6 +350,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
         throw SimError(text);
     }
     NotePressesBeyondTheEnd(inputs.presses, clock);
+    CheckFlashSaves();
 
     // A reset ends the run early; the stop time ends it at the next block boundary.
     const uint64_t end_frame = clock.FramesBy(ended.frame);

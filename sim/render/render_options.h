@@ -33,6 +33,7 @@ struct RenderOptions
 
     std::string script_path;
     std::string patch_path;
+    bool        keep_patch = false;  // the patch goes into the flash file, not a scratch copy
 
     std::string flash_path;  // empty: the default file in the user's data directory
     bool        fresh_flash = false;

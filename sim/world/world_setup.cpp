@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "formats/file_io.h"
@@ -33,6 +34,21 @@ PressScript ParseScriptFile(const std::string& path, double start_seconds)
     {
         throw SimError(path + ": " + error.what());
     }
+}
+
+// The flash file's contents in memory only, so that nothing the run does reaches the
+// file: a patch from the command line must not take the place of the saved settings.
+void LoadScratchCopy(const std::string& path)
+{
+    std::error_code error;
+    if(!std::filesystem::exists(path, error))
+        return;
+    if(!std::filesystem::is_regular_file(path, error))
+        throw SimError(path + ": cannot use as the flash file (not a regular file)");
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    if(bytes.size() > host::QspiFlash::kSize)
+        throw SimError(path + ": cannot use as the flash file (larger than the 8 MiB flash)");
+    host::QspiFlash::Get().Load(0, bytes);
 }
 
 host::PanelButton PanelButtonOf(ScriptButton button)
@@ -124,12 +140,12 @@ void SetControls(const std::vector<ControlInput>& controls, uint64_t start_frame
     }
 }
 
-void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch)
+void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch,
+                bool keep_patch)
 {
     host::QspiFlash& flash = host::QspiFlash::Get();
-    if(erased)
-        flash.EraseAll();
-    else
+    flash.EraseAll();
+    if(!erased)
     {
         std::string file = path;
         if(file.empty())
@@ -137,11 +153,23 @@ void SetUpFlash(bool erased, const std::string& path, const std::optional<Settin
             file = DefaultFlashPath();
             CreateParentDirectories(file);
         }
-        std::string error;
-        if(!flash.AttachFile(file, &error))
-            throw SimError(file + ": cannot use as the flash file (" + error + ")");
+        if(patch && !keep_patch)
+            LoadScratchCopy(file);
+        else
+        {
+            std::string error;
+            if(!flash.AttachFile(file, &error))
+                throw SimError(file + ": cannot use as the flash file (" + error + ")");
+        }
     }
     if(patch)
         flash.Load(0, std::vector<uint8_t>(patch->begin(), patch->end()));
+}
+
+void CheckFlashSaves()
+{
+    const std::string& error = host::QspiFlash::Get().SaveError();
+    if(!error.empty())
+        throw SimError(error + "; the settings the firmware saved are not in the file");
 }
 }  // namespace huxsim

@@ -49,5 +49,11 @@ void SetControls(const std::vector<ControlInput>& controls, uint64_t start_frame
 
 // An erased flash kept in memory (`erased`), or the flash file at `path` (empty: the
 // default file in the user's data directory); then `patch`, if any, in its first slot.
-void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch);
+// With a patch the file is read into memory and left as it is, unless `keep_patch`:
+// then the patch, and whatever the firmware saves, go into the file. The file is
+// written only when the flash is, so a run that saves nothing leaves none.
+void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch,
+                bool keep_patch = false);
+// Fails if a save of the firmware could not be written to the flash file.
+void CheckFlashSaves();
 }  // namespace huxsim

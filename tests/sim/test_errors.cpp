@@ -1,6 +1,7 @@
 // Every way a run can be asked wrongly: a message naming what is wrong, a non-zero
 // exit status, and no output file left behind.
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,9 @@ void WriteInputs(const ScratchDir& dir)
     dir.Write("erased.img", std::string(692, '\xff'));
     dir.Write("not.mid", "RIFF\x24\0\0\0WAVEfmt ");
     dir.Write("curve.txt", "0 0.5\n1 lots\n");
+    dir.Write("save.press", "Right\nSelect\nRight\nUp\n");
+    // A flash file whose saves cannot be written: a link into a missing directory.
+    std::filesystem::create_symlink("nowhere/flash.bin", dir.Path("dangling.bin"));
 }
 
 const ErrorCase kCases[] = {
@@ -118,14 +122,10 @@ const ErrorCase kCases[] = {
      {"patch", "build", "broken.json", "-o", "out.img"},
      "out.img",
      "broken.json: not valid JSON"},
-    {"DumpOfErasedFlash",
-     {"patch", "dump", "erased.img", "-o", "out.json"},
-     "out.json",
-     "erased.img: holds no saved settings"},
-    {"DumpOfMissingImage",
-     {"patch", "dump", "none.img", "-o", "out.json"},
-     "out.json",
-     "none.img: cannot open"},
+    {"SaveThatCannotBeWritten",
+     {"render", "--flash", "dangling.bin", "--script", "save.press", "--stop-at", "1"},
+     "out.wav",
+     "dangling.bin: could not be saved"},
     {"PatchWithoutSubcommand", {"patch"}, "out.img", "subcommand"},
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "support_programs.h"
 
@@ -87,8 +88,7 @@ TEST(PatchLoad, APatchIsLoadedThroughTheSystemPageAndHeard)
     const auto dump = dir.Huxsim({"patch", "dump", "final.img"});
     ASSERT_EQ(dump.exit_code, 0) << dump.err;
     EXPECT_NE(dump.out.find("\"oscFreq\": 1000.0,"), std::string::npos);
-    EXPECT_EQ(dir.Read("flash.bin").substr(0, 692), dir.Read("final.img"))
-        << "the flash file keeps the patch";
+    EXPECT_FALSE(dir.Exists("flash.bin")) << "the patch ran on a scratch copy of the flash";
 
     const sim_test::Wav      out      = sim_test::ReadWav(dir.Path("out.wav"));
     const std::vector<float> first = out.Channel(0, 0, 480);
@@ -99,4 +99,81 @@ TEST(PatchLoad, APatchIsLoadedThroughTheSystemPageAndHeard)
     EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(after), 2000.0, 10.0);
     EXPECT_NE(dir.Read("display.txt").find("|O---------      |"), std::string::npos)
         << "back on the main page: oscillators on, slicer off";
+}
+
+namespace
+{
+struct ErasedFlashCase
+{
+    const char*                name;
+    std::optional<std::string> content;  // of the flash file; none: there is no file
+    const char*                note;
+};
+
+void PrintTo(const ErasedFlashCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DumpOfAnErasedFlash : public testing::TestWithParam<ErasedFlashCase>
+{};
+}  // namespace
+
+TEST_P(DumpOfAnErasedFlash, WritesThePowerOnSettingsWithANote)
+{
+    ScratchDir dir;
+    dir.Write("empty.json", "{}");
+    ASSERT_EQ(dir.Huxsim({"patch", "build", "empty.json", "-o", "defaults.img"}).exit_code, 0);
+    const std::string defaults = dir.Huxsim({"patch", "dump", "defaults.img"}).out;
+    if(GetParam().content)
+        dir.Write("flash.bin", *GetParam().content);
+
+    const auto dump = dir.Huxsim({"patch", "dump", "flash.bin"});
+    EXPECT_EQ(dump.exit_code, 0) << dump.err;
+    EXPECT_EQ(dump.out, defaults);
+    EXPECT_NE(dump.err.find(std::string("flash.bin ") + GetParam().note + ": an erased flash"), std::string::npos)
+        << dump.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchFiles, DumpOfAnErasedFlash,
+                         testing::Values(ErasedFlashCase{"Missing", std::nullopt, "does not exist"},
+                                         ErasedFlashCase{"Empty", "", "is empty"},
+                                         ErasedFlashCase{"Erased", std::string(4096, '\xff'),
+                                                         "holds an erased slot"}),
+                         [](const testing::TestParamInfo<ErasedFlashCase>& info) { return info.param.name; });
+
+TEST(FlashFile, ARunThatSavesNothingLeavesNoFileAndASaveMakesOne)
+{
+    ScratchDir        dir;
+    const std::string flash = "data/huxsim/flash.bin";
+    ASSERT_EQ(dir.Huxsim({"render", "--stop-at", "0.5", "-q"}).exit_code, 0);
+    EXPECT_FALSE(dir.Exists(flash)) << "nothing saved, no file";
+
+    dir.Write("save.press", kSave);
+    ASSERT_EQ(dir.Huxsim({"render", "--stop-at", "1", "-q", "--script", "save.press"}).exit_code, 0);
+    ASSERT_TRUE(dir.Exists(flash));
+    const auto dump = dir.Huxsim({"patch", "dump", dir.Path(flash)});
+    EXPECT_EQ(dump.exit_code, 0) << dump.err;
+    EXPECT_EQ(dump.err, "") << "a saved record, no note";
+}
+
+TEST(FlashFile, APatchOnTheCommandLineLeavesTheSavedSettingsAloneUnlessKept)
+{
+    ScratchDir dir;
+    dir.Write("save.press", kSave);
+    dir.Write("tone.json", R"({"oscOn": true, "oscFreq": 1000})");
+    ASSERT_EQ(dir.Huxsim({"render", "--flash", "flash.bin", "--script", "save.press", "--stop-at", "1", "-q"})
+                  .exit_code,
+              0);
+    const std::string saved = dir.Read("flash.bin");
+
+    const auto scratch =
+        dir.Huxsim({"render", "--flash", "flash.bin", "--patch", "tone.json", "--stop-at", "0.5", "-q"});
+    ASSERT_EQ(scratch.exit_code, 0) << scratch.err;
+    EXPECT_EQ(dir.Read("flash.bin"), saved) << "the user's saved settings stay";
+
+    const auto kept = dir.Huxsim(
+        {"render", "--flash", "flash.bin", "--patch", "tone.json", "--keep-patch", "--stop-at", "0.5", "-q"});
+    ASSERT_EQ(kept.exit_code, 0) << kept.err;
+    EXPECT_NE(dir.Huxsim({"patch", "dump", "flash.bin"}).out.find("\"oscFreq\": 1000.0"), std::string::npos);
 }
