@@ -42,8 +42,8 @@ std::vector<OutputChange> CollectOutputChanges()
 std::vector<OutputChange> ChangesFrom(const std::vector<OutputChange>& changes, uint64_t start_frame)
 {
     std::array<std::optional<OutputChange>, kOutputChannels> held;
-    std::vector<OutputChange>                                 kept;
-    size_t                                                    next = 0;
+    std::vector<OutputChange>                                kept;
+    size_t                                                   next = 0;
     for(; next < changes.size() && changes[next].frame < start_frame; ++next)
         held[changes[next].output] = changes[next];
     for(std::optional<OutputChange>& level : held)

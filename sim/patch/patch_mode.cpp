@@ -23,9 +23,17 @@ PatchMode::PatchMode(CLI::App& app)
         ->type_name("FILE");
 
     build_ = patch_->add_subcommand("build", "Build a settings image from a patch file");
-    build_->add_option("patch", build_input_, "Patch file (JSON); missing fields take the defaults")
-        ->type_name("FILE")
-        ->required();
+    build_
+        ->add_option("patch", build_request_.path,
+                     "Patch file (JSON); missing fields take the power-on settings, as do all of them "
+                     "without a file")
+        ->type_name("FILE");
+    build_
+        ->add_option("--set", build_request_.sets,
+                     "Change one field, e.g. oscFreq=220, oscWaveform=SAW, lfoFreq[1]=2 (repeatable)")
+        ->type_name("FIELD=VALUE");
+    build_->add_flag("--allow-out-of-range", build_request_.allow_out_of_range,
+                     "Take values beyond what the panel can set, with a warning for each");
     build_->add_option("-o,--output", build_output_, "Image file to write (692 bytes)")
         ->type_name("FILE")
         ->required();
@@ -88,7 +96,8 @@ int PatchMode::Dump() const
 
 int PatchMode::Build() const
 {
-    const SettingsImage image = LoadPatchFile(build_input_);
+    const SettingsImage image =
+        build_request_.Any() ? *LoadRequestedPatch(build_request_, std::cerr) : DefaultImage();
     WriteFileAtomically(build_output_, std::string(image.begin(), image.end()));
     return 0;
 }

@@ -9,23 +9,23 @@
 #include <memory>
 #include <optional>
 
-#include "world/audio_input.h"
-#include "world/control_inputs.h"
+#include "cli/progress_bar.h"
+#include "cli/sim_error.h"
 #include "formats/cv_outputs.h"
-#include "world/demo_phrase.h"
 #include "formats/display_transcript.h"
 #include "formats/file_io.h"
+#include "formats/press_script.h"
+#include "formats/smf_reader.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/qspi_flash.h"
 #include "host/world.h"
 #include "patch/patch_files.h"
-#include "formats/press_script.h"
-#include "cli/progress_bar.h"
 #include "render/render_summary.h"
-#include "cli/sim_error.h"
-#include "formats/smf_reader.h"
+#include "world/audio_input.h"
+#include "world/control_inputs.h"
+#include "world/demo_phrase.h"
 #include "world/world_setup.h"
 
 namespace huxsim
@@ -86,12 +86,10 @@ RenderInputs LoadInputs(const RenderOptions& options)
     inputs.audio    = AudioInput::FromFileOrSignal(options.input_path, options.signal, std::cerr);
     inputs.midi     = LoadMidi(options);
     inputs.controls = LoadControls(options.controls, options.control_curves);
-    inputs.presses  = LoadPresses(!options.patch_path.empty(), options.script_path);
-    if(!options.patch_path.empty())
-    {
-        inputs.patch       = LoadPatchFile(options.patch_path);
+    inputs.patch    = LoadRequestedPatch(options.patch, std::cerr);
+    inputs.presses  = LoadPresses(inputs.patch.has_value(), options.script_path);
+    if(inputs.patch)
         inputs.ready_frame = FrameAt(PatchLoadedSeconds());
-    }
     inputs.length_seconds = RenderLength(inputs, options);
     if(options.output_from_seconds >= inputs.length_seconds)
     {
@@ -139,7 +137,8 @@ class RenderClock
 
 void NoteWhatLiesBeyondTheEnd(const RenderInputs& inputs, const RenderOptions& options)
 {
-    if(!inputs.midi.empty() && options.midi_start_seconds + inputs.midi.back().seconds >= inputs.length_seconds)
+    if(!inputs.midi.empty()
+       && options.midi_start_seconds + inputs.midi.back().seconds >= inputs.length_seconds)
         std::cerr << "note: the MIDI input runs to "
                   << options.midi_start_seconds + inputs.midi.back().seconds
                   << " s, past the end of the render at " << inputs.length_seconds << " s (--stop-at)\n";
@@ -153,8 +152,9 @@ void NotePressesBeyondTheEnd(const PressScript& presses, const RenderClock& cloc
         return;
     const double end_seconds =
         static_cast<double>(clock.StartFrame() + clock.LengthFrames()) / host::kSampleRate;
-    const auto beyond = std::count_if(presses.presses.begin(), presses.presses.end(),
-                                      [&](const ScriptPress& press) { return press.from_seconds >= end_seconds; });
+    const auto beyond =
+        std::count_if(presses.presses.begin(), presses.presses.end(),
+                      [&](const ScriptPress& press) { return press.from_seconds >= end_seconds; });
     if(presses.presses.back().until_seconds > end_seconds)
         std::cerr << "note: the press script presses buttons until " << presses.presses.back().until_seconds
                   << " s after power-on, past the end of the render at " << end_seconds
@@ -345,7 +345,8 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     if(!clock.Started() && ended.why == host::RunEnded::Why::StopTime)
     {
         char text[120];
-        snprintf(text, sizeof text, "the firmware did not start its audio within %g s, so there is nothing to render",
+        snprintf(text, sizeof text,
+                 "the firmware did not start its audio within %g s, so there is nothing to render",
                  kStartDeadlineSeconds);
         throw SimError(text);
     }

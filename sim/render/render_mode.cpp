@@ -37,7 +37,8 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
     {
         r.add_option("--script", options_.script_path, "Press script: the front-panel buttons over time")
             ->type_name("FILE");
-        AddFlashOptions(r, options_.patch_path, options_.flash_path, options_.fresh_flash);
+        AddFlashOptions(r, options_.patch.path, options_.flash_path, options_.fresh_flash);
+        AddPatchEditOptions(r, options_.patch.sets, options_.patch.allow_out_of_range);
         r.add_flag("--keep-patch", options_.keep_patch,
                    "Put the --patch into the flash file, as a save on the unit would (by default the "
                    "patch runs on a scratch copy of the flash and the file keeps what it held)");

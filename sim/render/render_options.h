@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/wav_writer.h"
+#include "patch/patch_request.h"
 
 namespace huxsim
 {
@@ -31,9 +32,9 @@ struct RenderOptions
     std::vector<std::string> controls;        // "C0=0.5"
     std::vector<std::string> control_curves;  // "C0=curve.txt"
 
-    std::string script_path;
-    std::string patch_path;
-    bool        keep_patch = false;  // the patch goes into the flash file, not a scratch copy
+    std::string  script_path;
+    PatchRequest patch;               // --patch, --set, --allow-out-of-range
+    bool         keep_patch = false;  // the patch goes into the flash file, not a scratch copy
 
     std::string flash_path;  // empty: the default file in the user's data directory
     bool        fresh_flash = false;

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <utility>
 
+#include "cli/sim_error.h"
 #include "formats/file_io.h"
-#include "world/flash_location.h"
 #include "host/clock.h"
 #include "host/midi_uart.h"
 #include "host/qspi_flash.h"
 #include "host/world.h"
-#include "cli/sim_error.h"
+#include "world/flash_location.h"
 
 namespace huxsim
 {

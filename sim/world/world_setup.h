@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "world/control_inputs.h"
-#include "patch/patch_codec.h"
 #include "formats/press_script.h"
+#include "patch/patch_codec.h"
+#include "world/control_inputs.h"
 
 namespace huxsim
 {
@@ -27,7 +27,7 @@ PressScript LoadPresses(bool load_patch, const std::string& script_path);
 // When the presses that load a patch are done and the panel is back on its first
 // cell, in seconds after power-on.
 double PatchLoadedSeconds();
-void        SchedulePresses(const PressScript& presses);
+void   SchedulePresses(const PressScript& presses);
 
 // The board's MIDI input line, fed as a sequencer feeds it: each message whole, one
 // after the other at 31250 baud, so messages that fall together queue up.

@@ -65,10 +65,10 @@ TEST_P(InputMeetsOutput, TheInputsFirstSampleIsTheOutputsFirstSample)
         << "the unit passes its input through, sample for sample, from the first one";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Render, InputMeetsOutput,
-    testing::Values(AlignCase{"FromPowerOn", {}}, AlignCase{"WithAPatch", {"--patch", "thru.json"}}),
-    [](const testing::TestParamInfo<AlignCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Render, InputMeetsOutput,
+                         testing::Values(AlignCase{"FromPowerOn", {}},
+                                         AlignCase{"WithAPatch", {"--patch", "thru.json"}}),
+                         [](const testing::TestParamInfo<AlignCase>& info) { return info.param.name; });
 
 TEST(RenderClock, WithAPatchTheFirstOutputSampleAndTheFirstMidiNoteHaveThePatch)
 {
@@ -86,7 +86,8 @@ TEST(RenderClock, WithAPatchTheFirstOutputSampleAndTheFirstMidiNoteHaveThePatch)
     EXPECT_NEAR(*std::max_element(first.begin(), first.end()), 0.5f, 0.02f)
         << "the tone is there in the first block";
     const std::vector<sim_test::CvCode> cv0 = sim_test::CvCodes(dir.Read("cv.csv"), "cv0");
-    const auto note = std::find_if(cv0.begin(), cv0.end(), [](const sim_test::CvCode& w) { return w.code == 3720; });
+    const auto                          note =
+        std::find_if(cv0.begin(), cv0.end(), [](const sim_test::CvCode& w) { return w.code == 3720; });
     ASSERT_NE(note, cv0.end()) << dir.Read("cv.csv");
     EXPECT_LT(note->seconds, 0.05) << "the note at 0 s arrives within a few control-loop passes";
 }
