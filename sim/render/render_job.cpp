@@ -16,6 +16,7 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/qspi_flash.h"
+#include "patch/flash_slots.h"
 #include "host/world.h"
 #include "patch/patch_files.h"
 #include "formats/press_script.h"
@@ -188,8 +189,8 @@ class RecordedOutputs
             Pending(options.transcript_path).Write(transcript_);
         if(!options.flash_out_path.empty())
         {
-            const std::vector<uint8_t> slot = host::QspiFlash::Get().Read(0, kRecordSize);
-            Pending(options.flash_out_path).Write(std::string(slot.begin(), slot.end()));
+            const SettingsImage save = CurrentSave(host::QspiFlash::Get().Read(0, SlotsSize()));
+            Pending(options.flash_out_path).Write(std::string(save.begin(), save.end()));
         }
     }
 

@@ -87,8 +87,8 @@ TEST(PatchLoad, APatchIsLoadedThroughTheSystemPageAndHeard)
     const auto dump = dir.Huxsim({"patch", "dump", "final.img"});
     ASSERT_EQ(dump.exit_code, 0) << dump.err;
     EXPECT_NE(dump.out.find("\"oscFreq\": 1000.0,"), std::string::npos);
-    EXPECT_EQ(dir.Read("flash.bin").substr(0, 692), dir.Read("final.img"))
-        << "the flash file keeps the patch";
+    const auto kept = dir.Huxsim({"patch", "diff", "flash.bin", "final.img"});
+    EXPECT_EQ(kept.exit_code, 0) << "the flash file keeps the patch: " << kept.out << kept.err;
 
     const sim_test::Wav      out      = sim_test::ReadWav(dir.Path("out.wav"));
     const std::vector<float> power_on = out.Channel(0, 4800, 9600);
@@ -99,4 +99,25 @@ TEST(PatchLoad, APatchIsLoadedThroughTheSystemPageAndHeard)
     EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(after), 2000.0, 10.0);
     EXPECT_NE(dir.Read("display.txt").find("|O---------      |"), std::string::npos)
         << "back on the main page: oscillators on, slicer off";
+}
+
+TEST(PatchLoad, APatchIntoAFlashFileThatHoldsASaveIsTheOneLoadedAndDumped)
+{
+    ScratchDir dir;
+    dir.Write("first.json", R"({"oscOn": true, "oscFreq": 1000, "oscAmp": 0.5, "slicerOn": false})");
+    dir.Write("second.json", R"({"oscOn": true, "oscFreq": 500, "oscAmp": 0.5, "slicerOn": false})");
+    dir.Write("save.press", kSave);
+    // A patch, then a save on the unit, then another patch into the same flash file.
+    ASSERT_EQ(dir.Huxsim({"render", "--flash", "flash.bin", "--patch", "first.json", "--stop-at", "1.5"}).exit_code,
+              0);
+    ASSERT_EQ(dir.Huxsim({"render", "--flash", "flash.bin", "--script", "save.press", "--stop-at", "1"}).exit_code,
+              0);
+    const auto result = dir.Huxsim({"render", "--flash", "flash.bin", "--patch", "second.json", "--stop-at", "1.5"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+
+    const sim_test::Wav out = sim_test::ReadWav(dir.Path("out.wav"));
+    EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(out.Channel(0, 48000, 72000)), 1000.0, 10.0);
+    const auto dump = dir.Huxsim({"patch", "dump", "flash.bin"});
+    ASSERT_EQ(dump.exit_code, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\"oscFreq\": 500.0,"), std::string::npos) << dump.out;
 }
