@@ -89,7 +89,7 @@ class Adsr
         float target;
     };
 
-    float RateOf(float time, double overshoot) const;
+    float RateOf(float time, float span) const;
 
     float   steps_per_second_;
     Segment attack_;

@@ -29,7 +29,7 @@ std::vector<float> ReferenceSine()
     return sine;
 }
 
-std::vector<float> Drive(const daisysp::Overdrive& overdrive, const std::vector<float>& in)
+std::vector<float> Drive(daisysp::Overdrive overdrive, const std::vector<float>& in)
 {
     std::vector<float> out;
     out.reserve(in.size());
@@ -108,9 +108,9 @@ TEST(Overdrive, SetDriveLimitsAnyValueToZeroToOneAndTheOutputStaysBounded)
     const float inputs[] = {0.0f, 0.3f, -0.7f, 1.0f, -1.0f, 3.0f, -1e6f, 1e30f, kInf, -kInf};
     for(const DriveCase& c : cases)
     {
-        const daisysp::Overdrive overdrive = MakeOverdrive(c.drive);
+        daisysp::Overdrive overdrive = MakeOverdrive(c.drive);
         EXPECT_EQ(overdrive.GetDrive(), c.limited_to) << "drive " << c.drive;
-        const daisysp::Overdrive expected = MakeOverdrive(c.limited_to);
+        daisysp::Overdrive expected = MakeOverdrive(c.limited_to);
         for(float x : inputs)
         {
             const float y = overdrive.Process(x);
