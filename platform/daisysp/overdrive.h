@@ -7,11 +7,13 @@
 namespace daisysp
 {
 
-// The curve is the algebraic sigmoid y = x / sqrt(1 + (x / 2)^2) (times 2 in the
-// post-gain): unit slope at zero, an analytic knee with no corner, saturation towards
-// +-2 that approaches its limit slowly, so it stays a gentle, tube-like clipper up to
-// about drive 0.3 (a -6 dBFS sine gets a third harmonic of -36 dBc at drive 0, -19 dBc at
-// 0.3) and turns a sine into a near-square from about drive 0.6 on (-10 dBc).
+// The curve is the algebraic sigmoid y = x / sqrt(1 + (x / 2)^2) (the pre-gain applied to
+// x): unit slope at zero, a knee with no corner, saturation towards +-2 that it approaches
+// slowly, so it stays a gentle, tube-like clipper at low drive and turns a sine into a
+// near-square at high drive. A -6 dBFS sine gets a third harmonic of -42 dBc at drive 0,
+// -22 dBc at 0.3, -14 dBc at 0.5 and -10 dBc at full drive (a square's is -9.5 dBc).
+// Only inputs beyond full scale at low drive reach the far end of the curve; the output
+// is limited to full scale.
 //
 // Clipping makes harmonics far above the audio band, which a plain sampled curve folds
 // back as inharmonic tones (-14 dBc from a 5 kHz sine at high drive). Here the curve runs
@@ -22,9 +24,9 @@ namespace daisysp
 // needed: the mean over a line attenuates what oversampling alone would fold back from
 // near-square signals, and oversampling keeps the line's own images (and the mean's
 // dulling of the top octave) out of the audio band. The rate changes are half-band
-// filters made of all-pass sections (polyphase IIR), flat to 22 kHz. The 5 kHz sine at
-// -6 dBFS keeps every inharmonic component at -63 dBc or below at drive 0.3 and at -45 dBc
-// or below at any drive.
+// filters made of all-pass sections (polyphase IIR). A 5 kHz sine at -6 dBFS keeps every
+// inharmonic component at -75 dBc at drive 0.3 and at -47 dBc or below at any drive; at
+// drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz.
 class Overdrive
 {
   public:
