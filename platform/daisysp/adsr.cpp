@@ -1,6 +1,5 @@
 #include "adsr.h"
 
-#include "clamp.h"
 #include "portable_math.h"
 
 namespace daisysp
@@ -9,11 +8,10 @@ namespace
 {
 
 // Overshoot of the attack's target above 1, and of the decay's and release's targets
-// below their ends, as a share of the segment's span. The attack's large overshoot gives
-// it a nearly linear, punchy rise; the small one of the others gives the natural
-// exponential fall of about 80 dB over the set time.
+// below their ends (Adsr::kDecayOvershoot), as a share of the segment's span. The
+// attack's large overshoot gives it a nearly linear, punchy rise; the small one of the
+// others gives the natural exponential fall of about 80 dB over the set time.
 constexpr float kAttackOvershoot = 0.3f;
-constexpr float kDecayOvershoot  = 0.0001f;
 // ln((1 + overshoot) / overshoot): the natural-log span each segment's one-pole covers.
 constexpr float kAttackSpan = 1.4663370687934272f;
 constexpr float kDecaySpan  = 9.2104403669765169f;
@@ -62,12 +60,6 @@ void Adsr::SetTime(int segment, float time)
         case ADSR_SEG_RELEASE: release_.rate = RateOf(time, kDecaySpan); break;
         default: break;
     }
-}
-
-void Adsr::SetSustainLevel(float level)
-{
-    sustain_      = Clamp(level, 0.0f, 1.0f);
-    decay_target_ = sustain_ - kDecayOvershoot;
 }
 
 }  // namespace daisysp

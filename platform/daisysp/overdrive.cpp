@@ -130,9 +130,8 @@ float Overdrive::Process(float in)
     Channel& channel = channels_[next_channel_];
     next_channel_    = (next_channel_ + 1) & channel_mask_;
 
-    // NaN fails the comparison and reads as silence, as do the tiniest values.
-    float x              = std::fabs(in) >= kSilence ? in : 0.0f;
-    x                    = x > -kInputLimit ? (x < kInputLimit ? x : kInputLimit) : -kInputLimit;
+    float x              = LimitSample(in, kInputLimit);
+    x                    = std::fabs(x) >= kSilence ? x : 0.0f;
     channel.quiet_inputs = x == 0.0f ? channel.quiet_inputs + 1 : 0;
     if(channel.quiet_inputs == kQuietReset)
         ClearChannel(channel);
