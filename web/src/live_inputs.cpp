@@ -67,3 +67,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE double hux_seconds()
 {
     return host::Clock::Seconds();
 }
+
+// Before power-on: the presses that load the saved settings on the system page, from
+// the time the panel is read on, as huxsim does for a patch.
+extern "C" EMSCRIPTEN_KEEPALIVE void hux_live_load_saved()
+{
+    huxsim::SchedulePresses(huxsim::LoadPresses(true, ""));
+}
