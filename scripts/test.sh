@@ -8,3 +8,12 @@ jobs="$(nproc)"
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
+
+# The unit in a browser: the WebAssembly build, then its tests in headless Chromium
+# against the huxsim just built. Only with the default preset: the browser runs none
+# of the sanitized or debug code.
+if [ "$preset" = default ]; then
+  scripts/web.sh build
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  HUXSIM="$PWD/build/default/sim/huxsim" node --test web/tests/*.test.js
+fi
