@@ -25,8 +25,8 @@ DaisySeed        hardware;
 MidiUartHandler  midi;
 LcdHD44780       lcd;
 AdcChannelConfig adcConfig[7];
-dsy_gpio         gateOut0;
-dsy_gpio         gateOut1;
+GPIO             gateOut0;
+GPIO             gateOut1;
 
 // The sound chain. The two delay lines and the slicer hold 2.3 MB between them,
 // more than the internal RAM, so they live in the external SDRAM.
@@ -735,13 +735,9 @@ void UtilFlashLoad()
 void RebootToBootloader()
 {
     // The boot pin held high through the reset selects the bootloader.
-    const dsy_gpio_pin bootpin = {DSY_GPIOG, 3};
-    dsy_gpio           pin;
-    pin.pin  = bootpin;
-    pin.mode = DSY_GPIO_MODE_OUTPUT_PP;
-    pin.pull = DSY_GPIO_NOPULL;
-    dsy_gpio_init(&pin);
-    dsy_gpio_write(&pin, 1);
+    GPIO bootPin;
+    bootPin.Init(Pin(PORTG, 3), GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
+    bootPin.Write(true);
     hardware.DelayMs(10);
     HAL_NVIC_SystemReset();
 }
@@ -824,19 +820,11 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     hardware.dac.WriteValue(aChannel, code);
 }
 
-static void WriteGateOutput(const dsy_gpio& aGate, uint8_t aModSource, float aLevel)
+static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
 {
     if(aModSource == 0)
         return;
-    dsy_gpio_write(&aGate, GateOn(aModSource, aLevel) ? 1 : 0);
-}
-
-static void InitGateOutput(dsy_gpio& aGate, uint8_t aSeedPin)
-{
-    aGate.pin  = hardware.GetPin(aSeedPin);
-    aGate.mode = DSY_GPIO_MODE_OUTPUT_PP;
-    aGate.pull = DSY_GPIO_NOPULL;
-    dsy_gpio_init(&aGate);
+    aGate.Write(GateOn(aModSource, aLevel));
 }
 
 int main()
@@ -865,8 +853,8 @@ int main()
     hardware.dac.WriteValue(DacHandle::Channel::ONE, 0);
     hardware.dac.WriteValue(DacHandle::Channel::TWO, 0);
 
-    InitGateOutput(gateOut0, 24);
-    InitGateOutput(gateOut1, 25);
+    gateOut0.Init(seed::D24, GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
+    gateOut1.Init(seed::D25, GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
 
     // ADC channel k is adcConfig[k]: the button ladder, then C0, C1, G0, G1, P0, P1.
     const uint8_t adcSeedPins[7] = {17, 18, 19, 20, 21, 15, 16};

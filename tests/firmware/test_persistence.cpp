@@ -620,9 +620,9 @@ TEST(BootloaderReboot, HoldsTheBootPinHighForTenMillisecondsBeforeTheReset)
     catch(const host::RunEnded& end)
     {
         EXPECT_EQ(end.why, host::RunEnded::Why::BootloaderReset);
-        const auto& history = host::Gpio::Get().OutputHistory(DSY_GPIOG, 3);
+        const auto& history = host::Gpio::Get().OutputHistory(daisy::PORTG, 3);
         ASSERT_FALSE(history.empty());
-        EXPECT_EQ(host::Gpio::Get().Mode(DSY_GPIOG, 3), DSY_GPIO_MODE_OUTPUT_PP);
+        EXPECT_EQ(host::Gpio::Get().Mode(daisy::PORTG, 3), daisy::GPIO::Mode::OUTPUT);
         EXPECT_EQ(history.back().level, 1);
         EXPECT_GE(end.frame - history.back().frame, 480u);
     }

@@ -12,14 +12,12 @@ namespace
 {
 constexpr uint8_t kHeaderPins = 31;
 
-// Header pin (index) to MCU pin, as routed on the Daisy Seed.
-constexpr dsy_gpio_pin kSeedPins[kHeaderPins] = {
-    {DSY_GPIOB, 12}, {DSY_GPIOC, 11}, {DSY_GPIOC, 10}, {DSY_GPIOC, 9}, {DSY_GPIOC, 8}, {DSY_GPIOD, 2},
-    {DSY_GPIOC, 12}, {DSY_GPIOG, 10}, {DSY_GPIOG, 11}, {DSY_GPIOB, 4}, {DSY_GPIOB, 5}, {DSY_GPIOB, 8},
-    {DSY_GPIOB, 9},  {DSY_GPIOB, 6},  {DSY_GPIOB, 7},  {DSY_GPIOC, 0}, {DSY_GPIOA, 3}, {DSY_GPIOB, 1},
-    {DSY_GPIOA, 7},  {DSY_GPIOA, 6},  {DSY_GPIOC, 1},  {DSY_GPIOC, 4}, {DSY_GPIOA, 5}, {DSY_GPIOA, 4},
-    {DSY_GPIOA, 1},  {DSY_GPIOA, 0},  {DSY_GPIOD, 11}, {DSY_GPIOG, 9}, {DSY_GPIOA, 2}, {DSY_GPIOB, 14},
-    {DSY_GPIOB, 15},
+// Header pin (index) to MCU pin.
+constexpr Pin kSeedPins[kHeaderPins] = {
+    seed::D0,  seed::D1,  seed::D2,  seed::D3,  seed::D4,  seed::D5,  seed::D6,  seed::D7,
+    seed::D8,  seed::D9,  seed::D10, seed::D11, seed::D12, seed::D13, seed::D14, seed::D15,
+    seed::D16, seed::D17, seed::D18, seed::D19, seed::D20, seed::D21, seed::D22, seed::D23,
+    seed::D24, seed::D25, seed::D26, seed::D27, seed::D28, seed::D29, seed::D30,
 };
 }  // namespace
 
@@ -47,10 +45,10 @@ void DaisySeed::DelayMs(size_t del)
     host::Clock::AdvanceMs(static_cast<uint32_t>(del));
 }
 
-dsy_gpio_pin DaisySeed::GetPin(uint8_t pin_idx)
+Pin DaisySeed::GetPin(uint8_t pin_idx)
 {
     if(pin_idx >= kHeaderPins)
-        return {DSY_GPIOX, 0};
+        return Pin();
     return kSeedPins[pin_idx];
 }
 }  // namespace daisy

@@ -8,12 +8,7 @@ namespace
 {
 using UartConfig = daisy::UartHandler::Config;
 
-constexpr dsy_gpio_pin kMidiRxPin = {DSY_GPIOB, 7};
-
-bool SamePin(dsy_gpio_pin a, dsy_gpio_pin b)
-{
-    return a.port == b.port && a.pin == b.pin;
-}
+constexpr daisy::Pin kMidiRxPin(daisy::PORTB, 7);
 }  // namespace
 
 MidiUart& MidiUart::Get()
@@ -67,7 +62,7 @@ bool MidiUart::Read(uint8_t* byte)
 bool MidiUart::OnMidiLine() const
 {
     return config_.periph == UartConfig::Peripheral::USART_1 && config_.mode != UartConfig::Mode::TX
-           && SamePin(config_.pin_config.rx, kMidiRxPin);
+           && config_.pin_config.rx == kMidiRxPin;
 }
 
 bool MidiUart::MatchesLineFormat() const
