@@ -36,6 +36,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int hux_gate(int k)
 {
     if(k < 0 || k > 1)
         return 0;
-    const dsy_gpio_pin pin = daisy::DaisySeed::GetPin(kGateSeedPins[k]);
+    const daisy::Pin pin = daisy::DaisySeed::GetPin(kGateSeedPins[k]);
     return host::Gpio::Get().OutputLevel(pin.port, pin.pin);
 }
