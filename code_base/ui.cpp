@@ -667,6 +667,25 @@ void DrawPan(OscUI& aUi, char* aLine0)
 
 // ---- System page: "A" input monitor, "S" save, "L" load, "G" gate length, ">" outputs.
 
+// A save or load that did not do what was asked says so on row 1, under its item, in
+// the panel's own words: "--" nothing saved, "??" a saved record that cannot be taken
+// (the settings in use stay) or a save the flash did not take. The note stays until
+// the next press, which redraws the page without it.
+const char* systemNote    = nullptr;
+uint8_t     systemNoteCol = 0;
+
+void NoteFlashResult(uint8_t aCol)
+{
+    systemNoteCol = aCol;
+    switch(sysFlashResult)
+    {
+        case FLASH_EMPTY: systemNote = "--"; break;
+        case FLASH_REFUSED:
+        case FLASH_FAILED: systemNote = kUnknownName; break;
+        default: systemNote = nullptr; break;
+    }
+}
+
 void WorkSystem(OscUI& aUi)
 {
     if(IsMove(aUi))
@@ -674,9 +693,15 @@ void WorkSystem(OscUI& aUi)
     else if(aUi.button == kButtonUp)
     {
         if(SubPos(aUi) == Pos(0, 1))
+        {
             UtilFlashSave();
+            NoteFlashResult(1);
+        }
         else if(SubPos(aUi) == Pos(0, 2))
+        {
             UtilFlashLoad();
+            NoteFlashResult(2);
+        }
     }
     else if(aUi.button == kButtonSelect)
     {
@@ -689,9 +714,11 @@ void WorkSystem(OscUI& aUi)
     }
 }
 
-void DrawSystem(char* aLine0)
+void DrawSystem(OscUI& aUi, char* aLine0, char* aLine1)
 {
     memcpy(aLine0, "ASLG>", 5);
+    if(systemNote != nullptr)
+        aUi.bufferDrawStr(aLine1, systemNoteCol, systemNote);
 }
 
 // ---- Input monitor page: the six control inputs ×1000. Each value may take four
@@ -1362,7 +1389,7 @@ bool DrawPage(OscUI& aUi, char* aLine0, char* aLine1)
         case kPageChorus: DrawChorus(aUi, aLine0, aLine1); break;
         case kPageOsc: DrawOsc(aUi, aLine0, aLine1); break;
         case kPagePan: DrawPan(aUi, aLine0); break;
-        case kPageSystem: DrawSystem(aLine0); break;
+        case kPageSystem: DrawSystem(aUi, aLine0, aLine1); break;
         case kPageMonitor: DrawMonitor(aUi, aLine0); break;
         case kPageLfo: DrawLfo(aUi, aLine0); break;
         case kPageCv: DrawCv(aUi, aLine0); break;
@@ -1472,6 +1499,7 @@ void OscUI::Work()
         buttonPreviousCount = 0;
     buttonPrevious = button;
 
+    systemNote = nullptr;
     WorkPage(*this);
     uiRedraw = true;
 }

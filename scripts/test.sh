@@ -9,4 +9,14 @@ jobs="$(nproc)"
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
-scripts/size-report.sh "build/$preset/size-report"
+
+# The rest runs once, with the default preset: the firmware's flash use on the
+# board, and the unit in a browser (the WebAssembly build, then its tests in
+# headless Chromium against the huxsim just built); the browser runs none of the
+# sanitized or debug code.
+if [ "$preset" = default ]; then
+  scripts/size-report.sh "build/$preset/size-report"
+  scripts/web.sh build
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  HUXSIM="$PWD/build/default/sim/huxsim" node --test web/tests/*.test.js
+fi

@@ -20,6 +20,7 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/qspi_flash.h"
+#include "patch/flash_slots.h"
 #include "host/world.h"
 #include "m7/m7_options.h"
 #include "patch/patch_files.h"
@@ -276,8 +277,8 @@ class RecordedOutputs
             Pending(options.transcript_path).Write(transcript_);
         if(!options.flash_out_path.empty())
         {
-            const std::vector<uint8_t> slot = host::QspiFlash::Get().Read(0, kRecordSize);
-            Pending(options.flash_out_path).Write(std::string(slot.begin(), slot.end()));
+            const SettingsImage save = CurrentSave(host::QspiFlash::Get().Read(0, SlotsSize()));
+            Pending(options.flash_out_path).Write(std::string(save.begin(), save.end()));
         }
     }
 
@@ -339,18 +340,11 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     SetUpWorld(options, inputs, clock, output);
 
     const auto  started = std::chrono::steady_clock::now();
-<<<<<<< HEAD
-    ProgressBar progress(inputs.stop_seconds);
-    if(!options.quiet && ProgressWanted(inputs.stop_seconds))
-        ScheduleProgress(progress, 0.0);
-    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options, inputs.audio);
-    const host::RunEnded                ended = m7 ? m7->ended : host::RunFirmware(firmware_main);
-=======
     ProgressBar progress(inputs.length_seconds);
     if(!options.quiet && ProgressWanted(inputs.length_seconds))
         ScheduleProgress(progress, inputs.ready_frame, 0.0);
-    const host::RunEnded                ended = host::RunFirmware(firmware_main);
->>>>>>> sim
+    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options, inputs.audio);
+    const host::RunEnded                ended = m7 ? m7->ended : host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall  = std::chrono::steady_clock::now() - started;
     progress.Finish();
     if(!clock.Started() && ended.why == host::RunEnded::Why::StopTime)
