@@ -116,10 +116,12 @@ report()
       if (fl["libm"] > 0) { printf "  %-28s %7d\n", "libm", fl["libm"]; members("libm", "    ", 0) }
       own = fl["own"] + fl["dsp"] + fl["libm"]
       printf "  %-28s %7d  (%s)\n", "own part", own, kib(own)
+      clib = 0
+      for (g in fl) if (g != "own" && g != "dsp" && g != "libm") clib += fl[g]
       if (kit_v7 > 0) {
-        printf "  estimated image with the public board kit, of 131072:\n"
-        printf "    %-26s %7d  (%s free)\n", "v7.1.0", kit_v7 + own, kib(131072 - kit_v7 - own)
-        printf "    %-26s %7d  (%s free)\n", "v8.1.0", kit_v8 + own, kib(131072 - kit_v8 - own)
+        printf "  estimated image with the public board kit and the C library, of 131072:\n"
+        printf "    %-26s %7d  (%s free)\n", "v7.1.0", kit_v7 + own + clib, kib(131072 - kit_v7 - own - clib)
+        printf "    %-26s %7d  (%s free)\n", "v8.1.0", kit_v8 + own + clib, kib(131072 - kit_v8 - own - clib)
       }
       printf "  C library, as far as this code calls it (the board kit needs much of it itself):"
       libs = 0
@@ -137,11 +139,13 @@ main_sources=("$root"/code_base/main.cpp "$root"/code_base/ui.cpp "$root"/code_b
               "$root"/platform/daisysp/*.cpp)
 mapfile -t main_objects < <(compile main "${main_sources[@]}")
 link main "${main_objects[@]}"
-# What the board kit and the C runtime add to the main image: its size when linked
-# with each release (130928 bytes on v7.1.0; 3724 bytes over the 131072 on v8.1.0)
-# less this report's own part at the time (41404 and 41446 bytes). The estimate
-# holds as long as the firmware calls the same parts of the kit.
-report "main firmware (code_base)" "$out/main.map" $((130928 - 41404)) $((131072 + 3724 - 41446))
+# What the board kit adds to the main image: its size when linked with each release
+# (130928 bytes on v7.1.0; 3724 bytes over the 131072 on v8.1.0) less what this
+# report counted at the time, the own part (41404 and 41446 bytes) and the C
+# library (9048 bytes). The estimate holds as long as the firmware calls the same
+# parts of the kit; a C library function that the kit calls as well is counted as
+# the firmware's.
+report "main firmware (code_base)" "$out/main.map" $((130928 - 41404 - 9048)) $((131072 + 3724 - 41446 - 9048))
 
 mapfile -t bench_objects < <(compile bench "$root/code_test/code_test_dac/test.cpp")
 link bench "${bench_objects[@]}"
