@@ -50,8 +50,13 @@ link()
 report()
 {
   local title="$1" map="$2" kit_v7="${3:-0}" kit_v8="${4:-0}"
+  # The flash sections' total by the ELF itself, to show that the map was read whole.
+  local elf_flash
+  elf_flash="$(arm-none-eabi-size -A "${map%.map}.elf" | awk '
+    $1 ~ /^\.(text|rodata|data|init_array|fini_array|preinit_array|ARM\.exidx|ARM\.extab|init|fini|eh_frame)$/ { n += $2 }
+    END { print n + 0 }')"
   echo "== $title"
-  awk -v kit_v7="$kit_v7" -v kit_v8="$kit_v8" '
+  awk -v kit_v7="$kit_v7" -v kit_v8="$kit_v8" -v elf_flash="$elf_flash" '
     BEGIN {
       flash[".text"]; flash[".rodata"]; flash[".data"]; flash[".init_array"]
       flash[".fini_array"]; flash[".preinit_array"]; flash[".ARM.exidx"]; flash[".ARM.extab"]
@@ -130,6 +135,8 @@ report()
         printf "    %-26s %7d\n", g, fl[g]; members(g, "      ", 100)
       }
       if (libs == 0) printf " none\n"
+      for (g in fl) counted += fl[g]
+      printf "(the objects above account for %d of the %d flash bytes; the rest is alignment)\n", counted, elf_flash
       printf "internal RAM, .data and .bss outside the SDRAM: %d bytes; SDRAM: %d bytes\n", rm["own"] + rm["dsp"], sdram
     }
   ' "$map"
