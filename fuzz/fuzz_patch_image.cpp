@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Only the current version builds back; a dump of any other is for reading.
     if(image[0] != 3)
         return 0;
-    const huxsim::SettingsImage back = huxsim::PatchToImage(nlohmann::json::parse(patch.dump()));
+    // A damaged image holds values the panel cannot set; the round trip is about
+    // bytes, so they are taken as they are.
+    const huxsim::SettingsImage back =
+        huxsim::PatchToImage(nlohmann::json::parse(patch.dump()), huxsim::RangeCheck::Skip);
     FUZZ_CHECK(back == image);
     return 0;
 }
