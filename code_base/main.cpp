@@ -719,7 +719,9 @@ static const HuxByteFields kModSourceFields[] = {
 };
 static const uint8_t kLastModSource = 20;
 
-static bool InRange(float aValue, float aLow, float aHigh)
+// Out of line: the load check below asks it some forty times, and a copy in each
+// place took 1.6 KB of the board's flash.
+[[gnu::noinline]] static bool InRange(float aValue, float aLow, float aHigh)
 {
     // False for NaN, and for infinities beyond either limit.
     return aValue >= aLow && aValue <= aHigh;

@@ -42,7 +42,6 @@ struct Pin
     constexpr Pin() : port(PORTX), pin(255) {}
     constexpr Pin(GPIOPort pt, uint8_t pn) : port(pt), pin(pn) {}
 
-    constexpr bool IsValid() const { return port != PORTX && pin < 16; }
     constexpr bool operator==(const Pin& other) const { return port == other.port && pin == other.pin; }
     constexpr bool operator!=(const Pin& other) const { return !(*this == other); }
 };
