@@ -33,8 +33,8 @@ constexpr float kHalfPi             = 1.5707963268f;
 // Inputs below this are silence; after kQuietReset of them in a row the filters, whose
 // ringing has then fallen below -130 dB of where it started, are cleared, so their
 // memory never decays into denormal numbers and the output ends at exact zero.
-constexpr float    kSilence    = 1e-15f;
-constexpr uint32_t kQuietReset = 256;
+constexpr float    kSilence     = 1e-15f;
+constexpr uint32_t kQuietReset  = 256;
 constexpr float    kOutputLimit = 1.0f;
 
 float Curve(float u)
@@ -142,18 +142,18 @@ float Overdrive::Process(float in)
     const float p2 = AllpassPair(u, kHalfBand[1], kHalfBand[3], channel.up_odd.memory);
 
     // 2x to 4x along straight lines: the midpoints, and the curve's mean over each half.
-    const float p0 = channel.last_in;
-    const float m1 = 0.5f * (p0 + p1);
-    const float m2 = 0.5f * (p1 + p2);
-    const float r0 = channel.last_root;
-    const float r1 = portable::Sqrt(1.0f + m1 * m1);
-    const float r2 = portable::Sqrt(1.0f + p1 * p1);
-    const float r3 = portable::Sqrt(1.0f + m2 * m2);
-    const float r4 = portable::Sqrt(1.0f + p2 * p2);
-    const float y1 = LineMean(p0, m1, r0, r1);
-    const float y2 = LineMean(m1, p1, r1, r2);
-    const float y3 = LineMean(p1, m2, r2, r3);
-    const float y4 = LineMean(m2, p2, r3, r4);
+    const float p0    = channel.last_in;
+    const float m1    = 0.5f * (p0 + p1);
+    const float m2    = 0.5f * (p1 + p2);
+    const float r0    = channel.last_root;
+    const float r1    = portable::Sqrt(1.0f + m1 * m1);
+    const float r2    = portable::Sqrt(1.0f + p1 * p1);
+    const float r3    = portable::Sqrt(1.0f + m2 * m2);
+    const float r4    = portable::Sqrt(1.0f + p2 * p2);
+    const float y1    = LineMean(p0, m1, r0, r1);
+    const float y2    = LineMean(m1, p1, r1, r2);
+    const float y3    = LineMean(p1, m2, r2, r3);
+    const float y4    = LineMean(m2, p2, r3, r4);
     channel.last_in   = p2;
     channel.last_root = r4;
 

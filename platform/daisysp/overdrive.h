@@ -68,12 +68,12 @@ class Overdrive
     {
         AllpassMemory up_even;  // interpolator from 1x to 2x
         AllpassMemory up_odd;
-        float       first_down_memory[2];  // decimator from 4x to 2x: one section
-        AllpassMemory down_even;            // decimator from 2x to 1x
+        float         first_down_memory[2];  // decimator from 4x to 2x: one section
+        AllpassMemory down_even;             // decimator from 2x to 1x
         AllpassMemory down_odd;
-        float       last_in;       // the 2x input to the curve, where the next line starts
-        float       last_root;     // sqrt(1 + last_in^2)
-        uint32_t    quiet_inputs;  // zero inputs in a row
+        float         last_in;       // the 2x input to the curve, where the next line starts
+        float         last_root;     // sqrt(1 + last_in^2)
+        uint32_t      quiet_inputs;  // zero inputs in a row
     };
 
     struct Gains
