@@ -179,8 +179,7 @@ float Overdrive::Process(float in)
     const float odd   = AllpassPair(q1, kHalfBand[1], kHalfBand[3], channel.down_odd.memory);
     // Only inputs beyond full scale at low drive reach the curve's far end (+-2); the
     // limit keeps the output within full scale for any input, as a clipper's should.
-    const float y = post_gain_ * (even + odd);
-    return y > -kOutputLimit ? (y < kOutputLimit ? y : kOutputLimit) : -kOutputLimit;
+    return Clamp(post_gain_ * (even + odd), -kOutputLimit, kOutputLimit);
 }
 
 }  // namespace daisysp
