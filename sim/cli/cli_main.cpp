@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "cli/interruption.h"
 #include "cli/sim_error.h"
 
 namespace huxsim
@@ -31,6 +32,11 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::function<int
     {
         std::cerr << app.get_name() << ": error: " << error.what() << "\n";
         return kExitFailure;
+    }
+    catch(const Interrupted& interrupted)
+    {
+        std::cerr << app.get_name() << ": " << interrupted.what() << "\n";
+        return 128 + interrupted.signal;
     }
 }
 }  // namespace huxsim

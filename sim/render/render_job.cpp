@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/interruption.h"
 #include "cli/progress_bar.h"
 #include "cli/sim_error.h"
 #include "formats/cv_outputs.h"
@@ -252,6 +253,7 @@ void SetUpWorld(const RenderOptions& options, const RenderInputs& inputs, Render
             inputs.audio.Fill(in, frames, first_frame - clock.StartFrame());
     });
     host::Audio::Get().SetSink([&output, &clock](const float* out, size_t frames, uint64_t first_frame) {
+        ThrowIfInterrupted();
         if(clock.Started())
             output.Block(out, frames, first_frame - clock.StartFrame());
     });
@@ -328,7 +330,8 @@ void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seco
 
 int RunRender(const RenderOptions& options, int (*firmware_main)())
 {
-    const RenderInputs inputs = LoadInputs(options);
+    const InterruptionGuard interruption;
+    const RenderInputs      inputs = LoadInputs(options);
     NoteWhatLiesBeyondTheEnd(inputs, options);
     const uint64_t length_frames = FrameAt(inputs.length_seconds);
     RenderClock    clock(inputs.ready_frame, length_frames);
@@ -358,6 +361,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     output.SilenceUntil(end_frame);
     RecordedOutputs recorded;
     recorded.Write(options, clock, end_frame);
+    ThrowIfInterrupted();
     output.Wav().Commit();
     recorded.Commit();
 
