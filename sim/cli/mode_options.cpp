@@ -30,7 +30,8 @@ AudioInputOptions AddAudioInputOptions(CLI::App& app, std::string& input_path, s
 {
     AudioInputOptions options;
     options.input = app.add_option("-i,--input", input_path,
-                                   "Audio input file (WAV or any format libsndfile reads, any rate)")
+                                   "Audio input file (WAV or any format libsndfile reads, any rate; - for "
+                                   "standard input)")
                         ->type_name("FILE");
     options.signal =
         app.add_option("--signal", signal,

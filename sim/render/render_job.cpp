@@ -81,8 +81,24 @@ double RenderLength(const RenderInputs& inputs, const RenderOptions& options)
     return longest ? *longest + options.tail_seconds : kLengthWithoutInputsSeconds;
 }
 
+// Standard output takes one file.
+void CheckStandardOutput(const RenderOptions& options)
+{
+    std::vector<std::string>                         takers;
+    const std::pair<const char*, const std::string*> kOutputs[] = {{"-o", &options.output_path},
+                                                                   {"--cv-out", &options.cv_out_path},
+                                                                   {"--transcript", &options.transcript_path},
+                                                                   {"--flash-out", &options.flash_out_path}};
+    for(const auto& [flag, path] : kOutputs)
+        if(*path == kStandardStream)
+            takers.push_back(flag);
+    if(takers.size() > 1)
+        throw SimError(takers[0] + " - and " + takers[1] + " - cannot both write to standard output");
+}
+
 RenderInputs LoadInputs(const RenderOptions& options)
 {
+    CheckStandardOutput(options);
     RenderInputs inputs;
     inputs.audio    = AudioInput::FromFileOrSignal(options.input_path, options.signal, std::cerr);
     inputs.midi     = LoadMidi(options);

@@ -58,7 +58,7 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
         ->check(Seconds(0.0, 3600.0))
         ->excludes(stop_at)
         ->capture_default_str();
-    r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo")
+    r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo (- for standard output)")
         ->type_name("FILE")
         ->capture_default_str();
     r.add_option("--output-from", options_.output_from_seconds,

@@ -138,6 +138,11 @@ ProgramRun ScratchDir::Run(const std::string& program, const std::vector<std::st
     return run;
 }
 
+ProgramRun ScratchDir::Program(const std::string& path, const std::vector<std::string>& args) const
+{
+    return Run(path, args);
+}
+
 ProgramRun ScratchDir::HuxsimSignalled(const std::vector<std::string>& args, const std::string& prefix,
                                        int signal) const
 {

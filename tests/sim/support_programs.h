@@ -43,6 +43,8 @@ class ScratchDir
     ProgramRun Huxsim(const std::vector<std::string>& args) const;
     ProgramRun Huxsim(const std::vector<std::string>& args, const std::string& input) const;
     ProgramRun HuxsimBench(const std::vector<std::string>& args) const;
+    // Any other program, by its full path, as the two above.
+    ProgramRun Program(const std::string& path, const std::vector<std::string>& args) const;
     // Runs huxsim and sends it `signal` once a file whose name starts with `prefix`
     // has appeared in the directory (the run is under way).
     ProgramRun HuxsimSignalled(const std::vector<std::string>& args, const std::string& prefix,

@@ -195,6 +195,20 @@ const ErrorCase kCases[] = {
      "out.wav",
      "dangling.bin: could not be saved"},
     {"PatchWithoutSubcommand", {"patch"}, "out.img", "subcommand"},
+    {"MisspeltMode", {"rendr", "--stop-at", "1"}, "out.wav", "did you mean \"render\" for \"rendr\"?"},
+    {"MisspeltPatchMode", {"patch", "dmp", "x.img"}, "out.json", "did you mean \"dump\" for \"dmp\"?"},
+    {"MisspeltFlag",
+     {"render", "--fresh-flash", "--stop-at=1", "--outptu", "x.wav"},
+     "x.wav",
+     "did you mean \"--output\" for \"--outptu\"?"},
+    {"TwoOutputsOnStandardOutput",
+     {"render", "--fresh-flash", "-o", "-", "--transcript", "-"},
+     "out.wav",
+     "-o - and --transcript - cannot both write to standard output"},
+    {"StandardInputThatIsNoAudio",
+     {"render", "--fresh-flash", "-i", "-"},
+     "out.wav",
+     "standard input: not an audio file that can be read"},
 };
 
 class ErrorPaths : public testing::TestWithParam<ErrorCase>
