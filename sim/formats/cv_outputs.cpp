@@ -29,7 +29,7 @@ std::vector<OutputChange> CollectOutputChanges()
         changes.push_back({write.frame, write.channel, write.code, write.volts});
     for(int gate = 0; gate < 2; ++gate)
     {
-        const dsy_gpio_pin pin = daisy::DaisySeed::GetPin(kGateSeedPins[gate]);
+        const daisy::Pin pin = daisy::DaisySeed::GetPin(kGateSeedPins[gate]);
         for(const host::PinChange& change : host::Gpio::Get().OutputHistory(pin.port, pin.pin))
             changes.push_back(
                 {change.frame, 2 + gate, change.level, change.level ? host::Dac::kFullScaleVolts : 0.0f});

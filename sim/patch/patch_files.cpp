@@ -6,6 +6,7 @@
 
 #include "cli/sim_error.h"
 #include "formats/file_io.h"
+#include "patch/flash_slots.h"
 
 namespace huxsim
 {
@@ -118,6 +119,9 @@ SettingsImage ImageFromBytes(const std::string& path, const std::vector<uint8_t>
     if(bytes.size() < kRecordSize)
         throw SimError(path + ": too short for a settings image (" + std::to_string(bytes.size())
                        + " bytes, the record has " + std::to_string(kRecordSize) + ")");
+    // Anything longer than a record is a flash file: its current save.
+    if(bytes.size() > kRecordSize)
+        return CurrentSave(bytes);
     SettingsImage image;
     memcpy(image.data(), bytes.data(), kRecordSize);
     return image;

@@ -21,7 +21,9 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/qspi_flash.h"
+#include "patch/flash_slots.h"
 #include "host/world.h"
+#include "m7/m7_options.h"
 #include "patch/patch_files.h"
 #include "render/render_summary.h"
 #include "world/audio_input.h"
@@ -293,8 +295,8 @@ class RecordedOutputs
             Pending(options.transcript_path).Write(transcript_);
         if(!options.flash_out_path.empty())
         {
-            const std::vector<uint8_t> slot = host::QspiFlash::Get().Read(0, kRecordSize);
-            Pending(options.flash_out_path).Write(std::string(slot.begin(), slot.end()));
+            const SettingsImage save = CurrentSave(host::QspiFlash::Get().Read(0, SlotsSize()));
+            Pending(options.flash_out_path).Write(std::string(save.begin(), save.end()));
         }
     }
 
@@ -330,7 +332,8 @@ class RecordedOutputs
     std::string                               transcript_;
 };
 
-void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why)
+void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why,
+                  const m7world::BlockFigures* m7_blocks)
 {
     const host::Audio& audio  = host::Audio::Get();
     const uint64_t     blocks = audio.Blocks();
@@ -339,7 +342,8 @@ void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seco
                              blocks,
                              blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
                              audio.WorstBlockSeconds(),
-                             why};
+                             why,
+                             m7_blocks};
     std::cerr << RenderSummary(meter, figures);
 }
 }  // namespace
@@ -358,7 +362,8 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     ProgressBar progress(inputs.length_seconds);
     if(!options.quiet && ProgressWanted(inputs.length_seconds))
         ScheduleProgress(progress, inputs.ready_frame, 0.0);
-    const host::RunEnded                ended = host::RunFirmware(firmware_main);
+    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options, inputs.audio);
+    const host::RunEnded                ended = m7 ? m7->ended : host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall  = std::chrono::steady_clock::now() - started;
     progress.Finish();
     if(!clock.Started() && ended.why == host::RunEnded::Why::StopTime)
@@ -384,7 +389,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     if(options.transcript_path == "-")
         std::cout << recorded.Transcript() << std::flush;
     if(!options.quiet)
-        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why);
+        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why, m7 ? &m7->blocks : nullptr);
     return 0;
 }
 }  // namespace huxsim

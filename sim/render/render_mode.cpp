@@ -2,6 +2,7 @@
 #include "render/render_mode.h"
 
 #include "cli/mode_options.h"
+#include "m7/m7_options.h"
 #include "render/render_job.h"
 
 namespace huxsim
@@ -76,6 +77,7 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
     r.add_option("--transcript", options_.transcript_path, "Display transcript file, - for standard output")
         ->type_name("FILE");
     r.add_flag("-q,--quiet", options_.quiet, "No progress bar and no summary");
+    AddM7TargetOptions(r, options_);
 }
 
 bool RenderMode::Selected() const

@@ -1,6 +1,8 @@
 // What a render is asked to do, as the command line gave it.
 #pragma once
 
+#include <stdint.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,5 +52,11 @@ struct RenderOptions
     std::string  cv_out_path;                // .csv: changes as text; otherwise a 4-channel WAV
     std::string  transcript_path;            // "-": standard output
     bool         quiet = false;
+
+    // Where the firmware runs: "host" (the simulated MCU) or "m7" (a Cortex-M7 image
+    // on QEMU, see m7/m7_target.h).
+    std::string target = "host";
+    std::string m7_image;  // empty: the image the m7 preset builds
+    uint32_t    m7_wake_delay = 0;
 };
 }  // namespace huxsim

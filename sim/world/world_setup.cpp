@@ -9,6 +9,8 @@
 
 #include "cli/sim_error.h"
 #include "formats/file_io.h"
+#include "patch/flash_slots.h"
+#include "world/flash_location.h"
 #include "host/clock.h"
 #include "host/midi_uart.h"
 #include "host/qspi_flash.h"
@@ -180,7 +182,12 @@ void SetUpFlash(bool erased, const std::string& path, const std::optional<Settin
         }
     }
     if(patch)
-        flash.Load(0, std::vector<uint8_t>(patch->begin(), patch->end()));
+    {
+        // As a save on the unit would: the slot not holding the current save, which
+        // stays as the previous one.
+        const SlotWrite save = NextSave(flash.Read(0, SlotsSize()), *patch);
+        flash.Load(save.offset, save.bytes);
+    }
 }
 
 void CheckFlashSaves()

@@ -250,3 +250,24 @@ TEST(PatchEdits, AllowOutOfRangeTakesTheValueWithAWarning)
     EXPECT_NE(allowed.err.find("warning: delayFeedbackL: 1.5 is outside"), std::string::npos) << allowed.err;
     EXPECT_NE(dir.Huxsim({"patch", "dump", "x.img"}).out.find("\"delayFeedbackL\": 1.5,"), std::string::npos);
 }
+
+TEST(PatchLoad, APatchIntoAFlashFileThatHoldsASaveIsTheOneLoadedAndDumped)
+{
+    ScratchDir dir;
+    dir.Write("first.json", R"({"oscOn": true, "oscFreq": 1000, "oscAmp": 0.5, "slicerOn": false})");
+    dir.Write("second.json", R"({"oscOn": true, "oscFreq": 500, "oscAmp": 0.5, "slicerOn": false})");
+    dir.Write("save.press", kSave);
+    // A patch, then a save on the unit, then another patch into the same flash file.
+    ASSERT_EQ(dir.Huxsim({"render", "--flash", "flash.bin", "--patch", "first.json", "--keep-patch", "--stop-at", "1.5"}).exit_code,
+              0);
+    ASSERT_EQ(dir.Huxsim({"render", "--flash", "flash.bin", "--script", "save.press", "--stop-at", "1"}).exit_code,
+              0);
+    const auto result = dir.Huxsim({"render", "--flash", "flash.bin", "--patch", "second.json", "--keep-patch", "--stop-at", "1.5"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+
+    const sim_test::Wav out = sim_test::ReadWav(dir.Path("out.wav"));
+    EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(out.Channel(0, 48000, 72000)), 1000.0, 10.0);
+    const auto dump = dir.Huxsim({"patch", "dump", "flash.bin"});
+    ASSERT_EQ(dump.exit_code, 0) << dump.err;
+    EXPECT_NE(dump.out.find("\"oscFreq\": 500.0,"), std::string::npos) << dump.out;
+}

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "../nor_flash.h"
+
 // The window is the section the firmware places its flash-resident objects in; the
 // linker marks its bounds. Weak, because a program without such an object has no
 // section and so no bounds.
@@ -143,9 +145,9 @@ std::vector<uint8_t> QspiFlash::Read(uint32_t offset, uint32_t size) const
 
 void QspiFlash::EraseSectors(uint32_t first_offset, uint32_t last_offset)
 {
-    const uint32_t first = first_offset / kSectorSize * kSectorSize;
-    const uint32_t end   = (last_offset / kSectorSize + 1) * kSectorSize;
-    std::fill(bytes_.begin() + first, bytes_.begin() + end, 0xff);
+    const uint32_t first = nor_flash::SectorsStart(first_offset);
+    const uint32_t end   = nor_flash::SectorsEnd(last_offset);
+    nor_flash::Erase(bytes_.data(), first_offset, last_offset);
     erases_.push_back({first, end});
     Changed(first, end - first);
     if(lose_power_after_erase_)
@@ -167,9 +169,7 @@ void QspiFlash::Program(uint32_t offset, const uint8_t* data, uint32_t size)
         size = std::min(size, *cut_next_write_after_);
         cut_next_write_after_.reset();
     }
-    // NOR programming only pulls bits from 1 to 0; only an erase sets them again.
-    for(uint32_t i = 0; i < size; ++i)
-        bytes_[offset + i] &= data[i];
+    nor_flash::Program(bytes_.data(), offset, data, size);
     Changed(offset, size);
 }
 

@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "../nor_flash.h"
+
 namespace host
 {
 class QspiFlash
 {
   public:
-    static constexpr uint32_t kBase       = 0x90000000u;
-    static constexpr uint32_t kSize       = 8u * 1024u * 1024u;
-    static constexpr uint32_t kSectorSize = 4096u;
+    static constexpr uint32_t kBase       = nor_flash::kBase;
+    static constexpr uint32_t kSize       = nor_flash::kSize;
+    static constexpr uint32_t kSectorSize = nor_flash::kSectorSize;
 
     static QspiFlash& Get();
 
