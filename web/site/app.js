@@ -203,6 +203,7 @@ function buildPiano() {
     const key = document.createElement('div');
     key.className = 'black';
     key.dataset.note = noteOf(page.octave, Number(semitone));
+    key.innerHTML = `<span class="key-label">${kNoteKeys[semitone]}</span>`;
     key.style.left = `${((after + 1) / whites.length) * 100 - 2.25}%`;
     piano.append(key);
   }
@@ -269,7 +270,7 @@ async function wireMidi() {
     access.onstatechange = listen;
     listen();
   } catch (error) {
-    $('midi-status').textContent = `MIDI not allowed (${error.message}).`;
+    $('midi-status').textContent = `No MIDI (${error.message}).`;
   }
 }
 
@@ -420,6 +421,13 @@ function wireTools() {
   $('export').addEventListener('click', exportPatch);
   $('record').addEventListener('click', toggleRecording);
   $('power').addEventListener('click', () => send({ type: 'power-cycle' }));
+  // The board's upload button: held through a pass of the control loop, the firmware
+  // reboots into its bootloader.
+  const upload = $('upload');
+  upload.addEventListener('pointerdown', () => send({ type: 'upload', pressed: true }));
+  for (const release of ['pointerup', 'pointercancel', 'pointerleave']) {
+    upload.addEventListener(release, () => send({ type: 'upload', pressed: false }));
+  }
   $('erase').addEventListener('click', () => {
     page.flash.clear();
     eraseFlash();

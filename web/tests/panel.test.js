@@ -68,6 +68,24 @@ describe('the page against huxsim', () => {
     });
   }
 
+  it('reboots into the bootloader while the upload button is held, and starts again', async () => {
+    const { page, errors, context } = await openPage(session);
+    await switchOn(page);
+    await letTimePass(page, 0.3);
+    await press(page, ['Right', 'Down'], 'keys');
+    assert.notDeepEqual(await picture(page), hostPicture([]));
+    await page.locator('#upload').scrollIntoViewIfNeeded();
+    const upload = await page.locator('#upload').boundingBox();
+    await page.mouse.move(upload.x + upload.width / 2, upload.y + upload.height / 2);
+    await page.mouse.down();
+    await page.waitForSelector('#message:has-text("bootloader")');
+    await page.mouse.up();
+    await letTimePass(page, 0.5);
+    assert.deepEqual(await picture(page), hostPicture([]), 'the power-on picture again');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('keeps a save on the unit across a reload of the page', async () => {
     const save = ['Right', 'Down', 'Up', ...Array(10).fill('Right'), 'Right', 'Select', 'Right', 'Up'];
     const load = ['Right', 'Select', 'Right', 'Right', 'Up', 'Left', 'Left', 'Left', 'Left'];

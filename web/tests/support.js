@@ -66,7 +66,9 @@ export async function openBrowser() {
   const { server, url } = await serve(siteDir);
   const browser = await chromium.launch({
     executablePath: chromiumPath,
-    args: ['--autoplay-policy=no-user-gesture-required'],
+    // Sound without a click first, and a fake microphone (a beep) granted without asking.
+    args: ['--autoplay-policy=no-user-gesture-required', '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream'],
   });
   return {
     url,
