@@ -18,13 +18,19 @@ const page = {
   node: null,
   flash: loadFlash(),
   controls: [0, 0, 0, 0, 0, 0],
-  display: ['', ''],
   octave: kFirstOctave,
   sounding: new Map(), // key -> note
   recording: null,
   externalSource: null,
   peaks: [],
+  transcriptWaiters: [],
 };
+
+// Every picture the display has shown since power-on, as huxsim's transcript has them.
+page.transcript = () => new Promise((resolve) => {
+  page.transcriptWaiters.push(resolve);
+  send({ type: 'transcript' });
+});
 window.huxPage = page; // for the browser tests and the curious
 
 const $ = (id) => document.getElementById(id);
@@ -49,7 +55,6 @@ function buildDisplay() {
 function drawDisplay(text) {
   const [row0, row1, cursor] = text.split('\n');
   const [row, col, on, blink] = cursor.split(' ').map(Number);
-  page.display = [row0, row1];
   const cells = $('display').children;
   [row0, row1].forEach((line, r) => {
     for (let c = 0; c < 16; ++c) {
@@ -97,6 +102,9 @@ function onBoardMessage({ data }) {
       say(data.bootloader
         ? 'The unit rebooted into its bootloader; a browser has no firmware to upload, so it starts again.'
         : 'The unit reset and starts again.');
+      break;
+    case 'transcript':
+      page.transcriptWaiters.splice(0).forEach((resolve) => resolve(data.text));
       break;
     case 'recorded':
       if (page.recording) page.recording.push(data.samples);
@@ -221,9 +229,12 @@ function buildPiano() {
 
 function wireKeys() {
   window.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.metaKey || event.altKey || event.target.tagName === 'SELECT') return;
+    // A focused list or slider keeps its own keys.
+    if (event.ctrlKey || event.metaKey || event.altKey || ['SELECT', 'INPUT'].includes(event.target.tagName)) return;
     if (event.key in kPanelKeys) {
+      // Space and Enter would also click whichever page button has the focus.
       event.preventDefault();
+      if (document.activeElement?.tagName === 'BUTTON') document.activeElement.blur();
       if (!event.repeat) pressPanel(kPanelKeys[event.key], true);
       return;
     }
@@ -238,8 +249,12 @@ function wireKeys() {
     }
   });
   window.addEventListener('keyup', (event) => {
-    if (event.key in kPanelKeys) pressPanel(kPanelKeys[event.key], false);
-    else noteOff(`key-${event.key}`);
+    if (event.key in kPanelKeys) {
+      event.preventDefault();
+      pressPanel(kPanelKeys[event.key], false);
+    } else {
+      noteOff(`key-${event.key}`);
+    }
   });
   window.addEventListener('blur', () => {
     for (const key of [...page.sounding.keys()]) noteOff(key);

@@ -6,19 +6,22 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  clickPanel, hostRender, lastPicture, letTimePass, openBrowser, openPage, picture, switchOn, tempDir,
+  clickPanel, hostRender, lastPicture, letTimePass, openBrowser, openPage, pageTranscript, picture,
+  pictureSequence, switchOn, tempDir,
 } from './support.js';
 
 const kKeys = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Select: 'Enter' };
 // Time for the presses to be taken: a tap and its release take 85 ms of simulated time.
 const settleSeconds = (presses) => 0.085 * presses.length + 0.4;
 
-function hostPicture(presses, dir = tempDir(), flashArgs = []) {
+function hostTranscript(presses, dir = tempDir(), flashArgs = []) {
   const script = path.join(dir, 'presses.press');
   fs.writeFileSync(script, presses.join('\n') + '\n');
   const stop = 0.2 + settleSeconds(presses) + 0.3;
-  return lastPicture(hostRender(['--script', script, '--stop-at', String(stop), ...flashArgs], dir).transcript);
+  return hostRender(['--script', script, '--stop-at', String(stop), ...flashArgs], dir).transcript;
 }
+
+const hostPicture = (...args) => lastPicture(hostTranscript(...args));
 
 async function press(page, presses, how) {
   for (const name of presses) {
@@ -60,9 +63,11 @@ describe('the page against huxsim', () => {
       await switchOn(page);
       await letTimePass(page, 0.3);
       await press(page, presses, how);
-      const expected = hostPicture(presses);
-      assert.notDeepEqual(expected, hostPicture([]), 'the presses should change the picture');
-      assert.deepEqual(await picture(page), expected, presses.join(' '));
+      const expected = hostTranscript(presses);
+      assert.notDeepEqual(lastPicture(expected), hostPicture([]), 'the presses should change the picture');
+      assert.deepEqual(await picture(page), lastPicture(expected), presses.join(' '));
+      // Not only the end: every picture on the way, in order.
+      assert.deepEqual(pictureSequence(await pageTranscript(page)), pictureSequence(expected));
       assert.deepEqual(errors, []);
       await context.close();
     });
