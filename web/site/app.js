@@ -141,7 +141,10 @@ async function switchOn() {
     },
   });
   node.port.onmessage = onBoardMessage;
-  node.onprocessorerror = () => say('The unit stopped with an error (see the console).', { error: true });
+  node.onprocessorerror = (event) => {
+    console.error('the board stopped with an error', event);
+    say('The unit stopped with an error (see the console).', { error: true });
+  };
   node.connect(context.destination);
   page.context = context;
   page.node = node;

@@ -73,6 +73,26 @@ describe('the page against huxsim', () => {
     });
   }
 
+  it('shows the control inputs set on the sliders on its input monitor', async () => {
+    const { page, errors, context } = await openPage(session);
+    await switchOn(page);
+    // Volts that are exact fractions of 3.3 V, as the host's --control takes them.
+    await page.locator('input[data-control="0"]').fill('1.65');
+    await page.locator('input[data-control="5"]').fill('3.3');
+    await letTimePass(page, 0.3);
+    const presses = ['Right', 'Select', 'Select'];
+    await press(page, presses, 'mouse');
+    const dir = tempDir();
+    const script = path.join(dir, 'monitor.press');
+    fs.writeFileSync(script, presses.join('\n') + '\n');
+    const expected = hostRender(['--control', 'C0=0.5', '--control', 'P1=1', '--script', script, '--stop-at', '1.5'],
+      dir).transcript;
+    assert.notDeepEqual(lastPicture(expected), lastPicture(hostTranscript(presses)), 'the inputs should show');
+    assert.deepEqual(await picture(page), lastPicture(expected));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('reboots into the bootloader while the upload button is held, and starts again', async () => {
     const { page, errors, context } = await openPage(session);
     await switchOn(page);
