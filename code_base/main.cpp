@@ -69,7 +69,7 @@ static inline bool GateOn(uint8_t aModSource, float aLevel)
 // (truncation error below 6e-9 of the value, under a tenth of a float's step), 2^n
 // put straight into the exponent. Integers come out exact. NaN stays NaN; below
 // 2^-126 the result is 0, above 2^127 infinity.
-static inline float Exp2(float x)
+float UtilExp2(float x)
 {
     if(!(x >= -126.0f))
         return x != x ? x : 0.0f;
@@ -94,7 +94,7 @@ static inline float Exp2(float x)
 // The usual MIDI tuning: note 69 is A4 at 440 Hz, twelve notes to the octave.
 static inline float MidiNoteHz(uint8_t aNote)
 {
-    return 440.0f * Exp2((float)((int)aNote - 69) / 12.0f);
+    return 440.0f * UtilExp2((float)((int)aNote - 69) / 12.0f);
 }
 
 static inline void AdvanceModSources()
@@ -113,17 +113,47 @@ static inline void AdvanceModSources()
     }
 }
 
+// The codec delivers samples within ±1.0, but a float input (a simulator's file) may
+// hold anything. A NaN or an infinity would stay in every stage that keeps state
+// (filter, slicer, delay, chorus, reverb) long after it arrived, and a huge value
+// overflow there, so the input is bounded before anything reads it: NaN is taken as
+// silence, and beyond ±16 (24 dB above full scale) the limit is taken.
+static const float kInputLimit = 16.0f;
+
+static inline float BoundedInput(float x)
+{
+    if(fabsf(x) <= kInputLimit)
+        return x;
+    if(x > 0.0f)
+        return kInputLimit;
+    return x < 0.0f ? -kInputLimit : 0.0f;
+}
+
+static inline void BoundInput(const float* in, float& inL, float& inR)
+{
+    inL = in[0];
+    inR = in[1];
+    // One test for the usual frame, whose samples together stay within the limit.
+    if(fabsf(inL) + fabsf(inR) <= kInputLimit)
+        return;
+    inL = BoundedInput(inL);
+    inR = BoundedInput(inR);
+}
+
 static inline void RouteInput(const float* in, float& sigL, float& sigR)
 {
+    float inL;
+    float inR;
+    BoundInput(in, inL, inR);
     switch(fxSettings.inputChannel)
     {
-        case 1: sigL = sigR = in[0]; break;
-        case 2: sigL = sigR = in[1]; break;
+        case 1: sigL = sigR = inL; break;
+        case 2: sigL = sigR = inR; break;
         // Kept out of the chain; mixed in raw just before the reverb.
         case 3: sigL = sigR = 0.0f; break;
         default:
-            sigL = in[0];
-            sigR = in[1];
+            sigL = inL;
+            sigR = inR;
             break;
     }
     modSources.audioIn = (sigL + sigR) * 0.5f;
@@ -146,7 +176,7 @@ static inline void StageOscillators(float& sigL, float& sigR)
     else
     {
         // 60 Hz at 0, one octave per 1/3.3 of source value (1 V/oct on 3.3 V).
-        freq = Exp2(ModFactor(pitchMod) * 3.3f) * 60.0f + fxSettings.oscDetune;
+        freq = UtilExp2(ModFactor(pitchMod) * 3.3f) * 60.0f + fxSettings.oscDetune;
     }
     fxOsc.SetFreq(freq);
     if(fxSettings.oscAmpMod != 0)
@@ -370,8 +400,11 @@ void AudioCallback(const float* in, float* out, size_t size)
             StageChorus(sigL, sigR);
         if(fxSettings.inputChannel == 3)
         {
-            sigL += in[i];
-            sigR += in[i + 1];
+            float inL;
+            float inR;
+            BoundInput(&in[i], inL, inR);
+            sigL += inL;
+            sigR += inR;
         }
         if(fxSettings.reverbOn)
             StageReverb(sigL, sigR);

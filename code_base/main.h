@@ -399,6 +399,9 @@ void FXLFOSet(uint8_t aLFO);
 void FXEGSet(uint8_t aEG);
 void SetupFX();
 
+// 2^x in single precision, the same bits on every target.
+float UtilExp2(float x);
+
 void UtilFlashSave();
 void UtilFlashLoad();
 void RebootToBootloader();
