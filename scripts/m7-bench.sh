@@ -12,4 +12,4 @@ cmake --build --preset m7 -j "$(nproc)" --target bench_m7
 # counts are the same on every run and every machine.
 exec qemu-system-arm -M mps2-an500 -cpu cortex-m7 -nographic \
   -semihosting-config enable=on,target=native -icount shift=0,sleep=off \
-  -kernel build/m7/bench/m7/bench_m7.elf
+  -kernel build/m7/images/bench_m7.elf

@@ -162,5 +162,10 @@ int main()
     PrintEngineCase("every stage on", engine_cases::EveryStageOn);
     PrintEngineCase("worst case (all modulated)", engine_cases::EveryStageOnAndModulated);
     PrintModules();
+    const Figures set_up = Measure(1, engine_cases::PowerUp);
+    char          line[120];
+    snprintf(line, sizeof line, "\nengine set-up (SetupFX, once at power-on): %lu instructions\n",
+             static_cast<unsigned long>(set_up.max));
+    m7::Print(line);
     return 0;
 }

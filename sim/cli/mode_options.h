@@ -21,4 +21,6 @@ AudioInputOptions AddAudioInputOptions(CLI::App& app, std::string& input_path, s
 void AddControlOptions(CLI::App& app, std::vector<std::string>& constants, std::vector<std::string>& curves);
 // --patch, --flash and --fresh-flash (which excludes --flash).
 void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_path, bool& fresh_flash);
+// --set FIELD=VALUE (repeatable) and --allow-out-of-range, the edits of a patch.
+void AddPatchEditOptions(CLI::App& app, std::vector<std::string>& sets, bool& allow_out_of_range);
 }  // namespace huxsim

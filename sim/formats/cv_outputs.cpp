@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "daisy_seed_board.h"
 #include "host/clock.h"
@@ -36,6 +37,31 @@ std::vector<OutputChange> CollectOutputChanges()
     std::stable_sort(changes.begin(), changes.end(),
                      [](const OutputChange& a, const OutputChange& b) { return a.frame < b.frame; });
     return changes;
+}
+
+std::vector<OutputChange> ChangesFrom(const std::vector<OutputChange>& changes, uint64_t start_frame)
+{
+    std::array<std::optional<OutputChange>, kOutputChannels> held;
+    std::vector<OutputChange>                                kept;
+    size_t                                                   next = 0;
+    for(; next < changes.size() && changes[next].frame < start_frame; ++next)
+        held[changes[next].output] = changes[next];
+    for(std::optional<OutputChange>& level : held)
+        if(level)
+        {
+            level->frame = 0;
+            kept.push_back(*level);
+        }
+    for(; next < changes.size(); ++next)
+    {
+        OutputChange change = changes[next];
+        if(held[change.output] && held[change.output]->code == change.code)
+            continue;
+        change.frame -= start_frame;
+        held[change.output] = change;
+        kept.push_back(change);
+    }
+    return kept;
 }
 
 std::string OutputsCsv(const std::vector<OutputChange>& changes)

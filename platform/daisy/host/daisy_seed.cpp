@@ -1,5 +1,4 @@
-// daisy::DaisySeed on the simulated MCU: start-up, the audio service, waits and the
-// header pin table.
+// daisy::DaisySeed on the simulated MCU: start-up, the audio service and waits.
 #include "daisy_seed_board.h"
 
 #include "audio.h"
@@ -8,19 +7,6 @@
 
 namespace daisy
 {
-namespace
-{
-constexpr uint8_t kHeaderPins = 31;
-
-// Header pin (index) to MCU pin.
-constexpr Pin kSeedPins[kHeaderPins] = {
-    seed::D0,  seed::D1,  seed::D2,  seed::D3,  seed::D4,  seed::D5,  seed::D6,  seed::D7,
-    seed::D8,  seed::D9,  seed::D10, seed::D11, seed::D12, seed::D13, seed::D14, seed::D15,
-    seed::D16, seed::D17, seed::D18, seed::D19, seed::D20, seed::D21, seed::D22, seed::D23,
-    seed::D24, seed::D25, seed::D26, seed::D27, seed::D28, seed::D29, seed::D30,
-};
-}  // namespace
-
 // The models carry the board's fixed configuration themselves: nothing to fill in.
 void DaisySeed::Configure() {}
 
@@ -43,12 +29,5 @@ void DaisySeed::StartAudio(AudioHandle::InterleavingAudioCallback cb)
 void DaisySeed::DelayMs(size_t del)
 {
     host::Clock::AdvanceMs(static_cast<uint32_t>(del));
-}
-
-Pin DaisySeed::GetPin(uint8_t pin_idx)
-{
-    if(pin_idx >= kHeaderPins)
-        return Pin();
-    return kSeedPins[pin_idx];
 }
 }  // namespace daisy

@@ -46,18 +46,24 @@ void OpenEventLog()
     handle = Open(m7world::kEventsFile, OpenMode::Write);
 }
 
-void LogEvent(uint32_t frame, m7world::EventKind kind, uint8_t a, uint16_t b, const void* payload,
-              size_t payload_size)
+void LogEvent(uint32_t frame, m7world::EventKind kind, uint8_t a, uint16_t b)
 {
     // The audio interrupt may log while the program is half-way through a record.
     InterruptsMasked      masked;
     const m7world::Record record{frame, kind, a, b};
     Append(&record, sizeof record);
-    if(payload_size == 0)
-        return;
-    Append(payload, payload_size);
+}
+
+void LogEventWithPayload(uint32_t frame, m7world::EventKind kind, const void* head, size_t head_size,
+                         const void* tail, size_t tail_size)
+{
+    InterruptsMasked      masked;
+    const m7world::Record record{frame, kind, 0, 0};
+    Append(&record, sizeof record);
+    Append(head, head_size);
+    Append(tail, tail_size);
     static const uint8_t kPadding[3] = {0, 0, 0};
-    Append(kPadding, (4 - payload_size % 4) % 4);
+    Append(kPadding, (4 - (head_size + tail_size) % 4) % 4);
 }
 
 void CloseEventLog()

@@ -12,8 +12,9 @@
 namespace m7
 {
 void OpenEventLog();
-// One record at `frame`, with an optional payload (padded to a multiple of 4 bytes).
-void LogEvent(uint32_t frame, m7world::EventKind kind, uint8_t a, uint16_t b, const void* payload = nullptr,
-              size_t payload_size = 0);
+void LogEvent(uint32_t frame, m7world::EventKind kind, uint8_t a, uint16_t b);
+// A record followed by a payload of one or two parts, padded to a multiple of 4 bytes.
+void LogEventWithPayload(uint32_t frame, m7world::EventKind kind, const void* head, size_t head_size,
+                         const void* tail = nullptr, size_t tail_size = 0);
 void CloseEventLog();
 }  // namespace m7

@@ -25,6 +25,9 @@ struct WorldHeader
 {
     uint32_t magic;
     uint32_t stop_frame;  // the run ends at the first block boundary at or after it
+    // Instructions from a block boundary to the moment a wait that ended there hands
+    // back to the program: the phase of the control loop against the audio interrupt.
+    uint32_t wake_delay;
 };
 
 // Frames count from power-on at 48 kHz; one block is 48 frames.
@@ -74,8 +77,9 @@ struct FlashRange
     uint32_t size;  // of the programmed bytes; for an erase, the last offset covered
 };
 
-// Instructions the audio callback took per block, and the interrupts that came due
-// before the one in progress had finished.
+// Instructions the audio callback took per block; the interrupts that came due before
+// the one in progress had finished; the interrupts that preempted the program while
+// it was not waiting; the instructions of the bring-up before the first wait.
 struct BlockFigures
 {
     uint32_t blocks;
@@ -83,6 +87,8 @@ struct BlockFigures
     uint32_t total_high;
     uint32_t max;
     uint32_t overruns;
+    uint32_t preemptions;
+    uint32_t bring_up;
 };
 
 enum RunEndReason : uint8_t
