@@ -18,13 +18,19 @@ const page = {
   node: null,
   flash: loadFlash(),
   controls: [0, 0, 0, 0, 0, 0],
-  display: ['', ''],
   octave: kFirstOctave,
   sounding: new Map(), // key -> note
   recording: null,
   externalSource: null,
   peaks: [],
+  transcriptWaiters: [],
 };
+
+// Every picture the display has shown since power-on, as huxsim's transcript has them.
+page.transcript = () => new Promise((resolve) => {
+  page.transcriptWaiters.push(resolve);
+  send({ type: 'transcript' });
+});
 window.huxPage = page; // for the browser tests and the curious
 
 const $ = (id) => document.getElementById(id);
@@ -49,7 +55,6 @@ function buildDisplay() {
 function drawDisplay(text) {
   const [row0, row1, cursor] = text.split('\n');
   const [row, col, on, blink] = cursor.split(' ').map(Number);
-  page.display = [row0, row1];
   const cells = $('display').children;
   [row0, row1].forEach((line, r) => {
     for (let c = 0; c < 16; ++c) {
@@ -98,6 +103,9 @@ function onBoardMessage({ data }) {
         ? 'The unit rebooted into its bootloader; a browser has no firmware to upload, so it starts again.'
         : 'The unit reset and starts again.');
       break;
+    case 'transcript':
+      page.transcriptWaiters.splice(0).forEach((resolve) => resolve(data.text));
+      break;
     case 'recorded':
       if (page.recording) page.recording.push(data.samples);
       break;
@@ -133,7 +141,10 @@ async function switchOn() {
     },
   });
   node.port.onmessage = onBoardMessage;
-  node.onprocessorerror = () => say('The unit stopped with an error (see the console).', { error: true });
+  node.onprocessorerror = (event) => {
+    console.error('the board stopped with an error', event);
+    say('The unit stopped with an error (see the console).', { error: true });
+  };
   node.connect(context.destination);
   page.context = context;
   page.node = node;
@@ -203,6 +214,7 @@ function buildPiano() {
     const key = document.createElement('div');
     key.className = 'black';
     key.dataset.note = noteOf(page.octave, Number(semitone));
+    key.innerHTML = `<span class="key-label">${kNoteKeys[semitone]}</span>`;
     key.style.left = `${((after + 1) / whites.length) * 100 - 2.25}%`;
     piano.append(key);
   }
@@ -220,9 +232,12 @@ function buildPiano() {
 
 function wireKeys() {
   window.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.metaKey || event.altKey || event.target.tagName === 'SELECT') return;
+    // A focused list or slider keeps its own keys.
+    if (event.ctrlKey || event.metaKey || event.altKey || ['SELECT', 'INPUT'].includes(event.target.tagName)) return;
     if (event.key in kPanelKeys) {
+      // Space and Enter would also click whichever page button has the focus.
       event.preventDefault();
+      if (document.activeElement?.tagName === 'BUTTON') document.activeElement.blur();
       if (!event.repeat) pressPanel(kPanelKeys[event.key], true);
       return;
     }
@@ -237,8 +252,12 @@ function wireKeys() {
     }
   });
   window.addEventListener('keyup', (event) => {
-    if (event.key in kPanelKeys) pressPanel(kPanelKeys[event.key], false);
-    else noteOff(`key-${event.key}`);
+    if (event.key in kPanelKeys) {
+      event.preventDefault();
+      pressPanel(kPanelKeys[event.key], false);
+    } else {
+      noteOff(`key-${event.key}`);
+    }
   });
   window.addEventListener('blur', () => {
     for (const key of [...page.sounding.keys()]) noteOff(key);
@@ -269,7 +288,7 @@ async function wireMidi() {
     access.onstatechange = listen;
     listen();
   } catch (error) {
-    $('midi-status').textContent = `MIDI not allowed (${error.message}).`;
+    $('midi-status').textContent = `No MIDI (${error.message}).`;
   }
 }
 
@@ -420,6 +439,13 @@ function wireTools() {
   $('export').addEventListener('click', exportPatch);
   $('record').addEventListener('click', toggleRecording);
   $('power').addEventListener('click', () => send({ type: 'power-cycle' }));
+  // The board's upload button: held through a pass of the control loop, the firmware
+  // reboots into its bootloader.
+  const upload = $('upload');
+  upload.addEventListener('pointerdown', () => send({ type: 'upload', pressed: true }));
+  for (const release of ['pointerup', 'pointercancel', 'pointerleave']) {
+    upload.addEventListener(release, () => send({ type: 'upload', pressed: false }));
+  }
   $('erase').addEventListener('click', () => {
     page.flash.clear();
     eraseFlash();

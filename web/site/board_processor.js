@@ -130,6 +130,9 @@ class BoardProcessor extends AudioWorkletProcessor {
         this.flashSectors.clear();
         this.powerOn({ loadSaved: false });
         break;
+      case 'transcript':
+        this.port.postMessage({ type: 'transcript', text: board.UTF8ToString(board._hux_display_transcript()) });
+        break;
       case 'power-cycle':
         this.powerOn({ loadSaved: false });
         break;
