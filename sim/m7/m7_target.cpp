@@ -87,12 +87,15 @@ M7Run RunOnM7Target(const std::string& image, uint32_t wake_delay)
     const pid_t       qemu = StartQemu(absolute, folder.Path());
     if(qemu < 0)
         throw SimError("cannot start qemu-system-arm");
-    const bool served = world.Serve(qemu);
-    const int  status = ExitStatus(qemu);
+    world.Serve(qemu);
+    const int status = ExitStatus(qemu);
     if(status == 127)
         throw SimError("cannot run qemu-system-arm (install the qemu-system-arm package)");
-    if(status != 0 || !served)
+    if(status != 0)
         throw SimError(image + ": the Cortex-M7 run failed (QEMU exit status " + std::to_string(status) + ")");
+    if(!std::filesystem::exists(folder.Path() + "/" + m7world::kEventsFile, missing))
+        throw SimError(image + ": the Cortex-M7 run failed: the image wrote none of a render's outputs (is it a "
+                               "firmware image built for this target?)");
     return ReplayM7Outputs(folder.Path());
 }
 

@@ -85,10 +85,11 @@ int OpenPipe(const std::string& path)
     return fd;
 }
 
+// Without reaping it: the caller collects its exit status.
 bool Alive(pid_t child)
 {
-    int status;
-    return waitpid(child, &status, WNOHANG) == 0;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 // Reads `size` bytes, checking every 100 ms of silence that QEMU still runs.
@@ -141,7 +142,7 @@ M7WorldLink::~M7WorldLink()
     close(reply_);
 }
 
-bool M7WorldLink::Serve(pid_t qemu)
+void M7WorldLink::Serve(pid_t qemu)
 {
     InputSampler sampler;
     host::World& world = host::World::Get();
@@ -149,7 +150,7 @@ bool M7WorldLink::Serve(pid_t qemu)
     {
         m7world::BoundaryRequest asked;
         if(!ReadFully(request_, &asked, sizeof asked, qemu))
-            return false;
+            return;
         const bool power_on = asked.frame == 0;
         float      in[kBlockFloats];
         // As the host's clock runs a boundary: the world's events due, then the block's
@@ -170,7 +171,7 @@ bool M7WorldLink::Serve(pid_t qemu)
         if(answer.has_audio)
             WriteFully(reply_, in, sizeof in);
         if(answer.stop)
-            return true;
+            return;
     }
 }
 }  // namespace huxsim

@@ -21,8 +21,8 @@ class M7WorldLink
     M7WorldLink& operator=(const M7WorldLink&) = delete;
 
     // Answers `qemu`'s requests until the reply that ends the run, or until QEMU
-    // exits; false in that case.
-    bool Serve(pid_t qemu);
+    // exits (the firmware reset the board, or the run failed).
+    void Serve(pid_t qemu);
 
   private:
     int      request_ = -1;
