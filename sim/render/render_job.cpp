@@ -362,7 +362,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     ProgressBar progress(inputs.length_seconds);
     if(!options.quiet && ProgressWanted(inputs.length_seconds))
         ScheduleProgress(progress, inputs.ready_frame, 0.0);
-    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options, inputs.audio);
+    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options);
     const host::RunEnded                ended = m7 ? m7->ended : host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall  = std::chrono::steady_clock::now() - started;
     progress.Finish();
