@@ -76,13 +76,21 @@ class Overdrive
         uint32_t      quiet_inputs;  // zero inputs in a row
     };
 
+    // The gains at one drive step and their change to the next one. The post-gain includes
+    // the curve's x2, the decimators' halving and the loudness hold; the pre-gain the
+    // curve's 1/2.
     struct Gains
     {
-        float pre;   // including the curve's 1/2 input scale
-        float post;  // including the curve's x2 and the loudness hold
+        float pre;
+        float pre_step;
+        float post;
+        float post_step;
     };
 
     static void ClearChannel(Channel& channel);
+    // The input when it is not an ordinary sample: beyond the limit, or silence (zero, the
+    // tiniest numbers, NaN), which counts towards clearing the channel's filters.
+    static float UnusualInput(Channel& channel, float in);
 
     float    drive_;
     float    pre_gain_;
@@ -90,7 +98,7 @@ class Overdrive
     uint32_t channel_mask_;  // channels - 1
     uint32_t next_channel_;
     Channel  channels_[kMaxChannels];
-    Gains    gains_[kDriveSteps + 1];
+    Gains    gains_[kDriveSteps + 1];  // the last one, for drive 1, changes no more
 };
 
 }  // namespace daisysp
