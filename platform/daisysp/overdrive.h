@@ -26,7 +26,10 @@ namespace daisysp
 // dulling of the top octave) out of the audio band. The rate changes are half-band
 // filters made of all-pass sections (polyphase IIR). A 5 kHz sine at -6 dBFS keeps every
 // inharmonic component at -81 dBc at drive 0.3 and at -50 dBc or below at any drive; at
-// drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz.
+// drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz. Partials just
+// above 24 kHz fall in the half-band's transition and come back between 22 and 24 kHz,
+// where they are least audible: a 3.5 kHz sine at drive 0.9 has its seventh harmonic
+// return at 23.5 kHz, -35 dBc.
 class Overdrive
 {
   public:
