@@ -21,9 +21,9 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/qspi_flash.h"
-#include "patch/flash_slots.h"
 #include "host/world.h"
 #include "m7/m7_options.h"
+#include "patch/flash_slots.h"
 #include "patch/patch_files.h"
 #include "render/render_summary.h"
 #include "world/audio_input.h"
@@ -210,6 +210,7 @@ class AudioOutput
 
     void Block(const float* interleaved, size_t frames, uint64_t first_frame)
     {
+        times_.Add(host::Audio::Get().LastBlockSeconds());
         SilenceUntil(first_frame);
         const uint64_t from = std::max(first_frame, start_frame_);
         const uint64_t to   = std::min(first_frame + frames, end_frame_);
@@ -235,10 +236,12 @@ class AudioOutput
 
     WavWriter&         Wav() { return wav_; }
     const OutputMeter& Meter() const { return meter_; }
+    const BlockTimes&  Times() const { return times_; }
 
   private:
     WavWriter   wav_;
     OutputMeter meter_;
+    BlockTimes  times_;
     uint64_t    start_frame_;
     uint64_t    end_frame_;
     uint64_t    written_;
@@ -332,18 +335,11 @@ class RecordedOutputs
     std::string                               transcript_;
 };
 
-void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why,
-                  const m7world::BlockFigures* m7_blocks)
+void PrintSummary(const OutputMeter& meter, const BlockTimes& block_times, uint64_t end_frame,
+                  double wall_seconds, host::RunEnded::Why why, const m7world::BlockFigures* m7_blocks)
 {
-    const host::Audio& audio  = host::Audio::Get();
-    const uint64_t     blocks = audio.Blocks();
-    const RunFigures   figures{static_cast<double>(end_frame) / host::kSampleRate,
-                             wall_seconds,
-                             blocks,
-                             blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
-                             audio.WorstBlockSeconds(),
-                             why,
-                             m7_blocks};
+    const RunFigures figures{static_cast<double>(end_frame) / host::kSampleRate, wall_seconds, block_times,
+                             why, m7_blocks};
     std::cerr << RenderSummary(meter, figures);
 }
 }  // namespace
@@ -389,7 +385,8 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     if(options.transcript_path == "-")
         std::cout << recorded.Transcript() << std::flush;
     if(!options.quiet)
-        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why, m7 ? &m7->blocks : nullptr);
+        PrintSummary(output.Meter(), output.Times(), end_frame, wall.count(), ended.why,
+                     m7 ? &m7->blocks : nullptr);
     return 0;
 }
 }  // namespace huxsim
