@@ -1,7 +1,7 @@
 // The page: the unit's panel, its sound through an audio worklet, the note keyboard,
 // MIDI, presets, patches, the flash kept in the browser and recording.
 import { instantiateBoard } from './board_module.js';
-import { patchToImage, imageToPatch } from './offline.js';
+import { patchToImage, flashToPatch } from './offline.js';
 import { loadFlash, storeFlash, eraseFlash } from './flash_store.js';
 import { kPanelKeys, kNoteKeys, kLowestOctave, kHighestOctave, kFirstOctave, kVelocity, kReleaseVelocity, noteOf, noteName } from './keys.js';
 import { wavFile } from './wav.js';
@@ -391,13 +391,9 @@ function download(blob, name) {
 }
 
 function exportPatch() {
-  const sector = page.flash.get(0);
-  if (!sector) {
-    say('The unit has no saved settings yet: save on its system page ("S"), or import a patch.', { error: true });
-    return;
-  }
   try {
-    download(new Blob([imageToPatch(page.codec, sector, 'the flash')], { type: 'application/json' }), 'patch.json');
+    const text = flashToPatch(page.codec, page.flash, 'the flash');
+    download(new Blob([text], { type: 'application/json' }), 'patch.json');
   } catch (error) {
     say(error.message, { error: true });
   }
