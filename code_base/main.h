@@ -3,6 +3,7 @@
 // sources, and the functions the front panel and the control loop call.
 #pragma once
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -350,7 +351,39 @@ extern float                     sysSampleRate;
 extern HuxFlashResult            sysFlashResult;
 extern bool                      uiRedraw;
 
-float ModFactor(uint8_t aModSource);
+// The value of a modulation source, from either context. Inline: the audio callback
+// reads up to 23 sources a frame, and a call costs as much as the lookup itself.
+inline float ModFactor(uint8_t aModSource)
+{
+    switch(aModSource)
+    {
+        case 1:
+        case 2:
+        case 3: return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        {
+            const int k = aModSource - 4;
+            return fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
+        }
+        case 10: return (float)modSources.midiPitch / 127.0f;
+        case 11: return (float)modSources.midiVelocity / 127.0f;
+        case 12:
+        case 13:
+        case 14: return modSources.smValue[aModSource - 12];
+        case 15:
+        case 16:
+        case 17: return modSources.smGate[aModSource - 15];
+        case 18: return modSources.audioIn;
+        case 19:
+        case 20: return modSources.egValue[aModSource - 19];
+        default: return 1.0f;
+    }
+}
 
 void FXOscSet();
 void FXAdsrSet();
@@ -365,6 +398,9 @@ void FXSMSet(uint8_t aSM);
 void FXLFOSet(uint8_t aLFO);
 void FXEGSet(uint8_t aEG);
 void SetupFX();
+
+// 2^x in single precision, the same bits on every target.
+float UtilExp2(float x);
 
 void UtilFlashSave();
 void UtilFlashLoad();

@@ -208,6 +208,13 @@ float Mult(const OscUI& aUi)
     aValue = value;
 }
 
+// The most common item, 0 to 0.99 in hundredths: its own entry point keeps the three
+// constants out of the twenty-odd places that edit one.
+[[gnu::noinline]] void EditUnit(const OscUI& aUi, float& aValue)
+{
+    EditFloat(aUi, aValue, 0.01f, 0.0f, 0.99f);
+}
+
 // The same two edits with the arithmetic in double precision, for the items whose stored
 // values were always produced that way; single and double steps round differently.
 [[gnu::noinline]] void UpDouble(const OscUI& aUi, float& aValue, double aStep, double aMax)
@@ -555,14 +562,14 @@ void EditAdsr(OscUI& aUi)
             FXAdsrSet();
             break;
         case Pos(0, 6):
-            EditFloat(aUi, s.adsrSustain, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.adsrSustain);
             FXAdsrSet();
             break;
         case Pos(0, 9):
             EditFloat(aUi, s.adsrRelease, 0.01f, 0.0f, 9.99f);
             FXAdsrSet();
             break;
-        case Pos(1, 0): EditFloat(aUi, s.adsrGateLevel, 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 0): EditUnit(aUi, s.adsrGateLevel); break;
         default: break;
     }
 }
@@ -629,7 +636,7 @@ void WorkFilter(OscUI& aUi)
     }
     else if(SubPos(aUi) == Pos(0, 8))
     {
-        EditFloat(aUi, s.filterRes, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, s.filterRes);
         FXFilterSet();
     }
 }
@@ -655,7 +662,7 @@ void WorkPan(OscUI& aUi)
     else if(aUi.button == kButtonSelect)
         NextModSource(fxSettings.panPanMod);
     else if(aUi.button == kButtonUp)
-        EditFloat(aUi, pan, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, pan);
     else
         DownDouble(aUi, pan, 0.01, 0.0);
 }
@@ -748,7 +755,7 @@ void EditDecimator(OscUI& aUi)
             FXDecimatorSet();
             break;
         case Pos(0, 3):
-            EditFloat(aUi, s.decimatorBitcrushFactor, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.decimatorBitcrushFactor);
             FXDecimatorSet();
             break;
         case Pos(0, 6):
@@ -868,7 +875,7 @@ void WorkDelay(OscUI& aUi)
     else if(time)
         EditDelayTime(aUi, left ? s.delayDelayL : s.delayDelayR);
     else
-        EditFloat(aUi, left ? s.delayFeedbackL : s.delayFeedbackR, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, left ? s.delayFeedbackL : s.delayFeedbackR);
 }
 
 void DrawDelay(OscUI& aUi, char* aLine0, char* aLine1)
@@ -888,16 +895,16 @@ void EditChorus(OscUI& aUi)
     switch(SubPos(aUi))
     {
         case Pos(0, 0):
-            EditFloat(aUi, s.chorusDelay, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.chorusDelay);
             FXChorusSet();
             break;
         case Pos(0, 3):
-            EditFloat(aUi, s.chorusFeedback, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.chorusFeedback);
             FXChorusSet();
             break;
         case Pos(0, 6):
             if(aUi.button == kButtonUp)
-                EditFloat(aUi, s.chorusLfoDepth, 0.01f, 0.0f, 0.99f);
+                EditUnit(aUi, s.chorusLfoDepth);
             else
                 DownDouble(aUi, s.chorusLfoDepth, 0.01, 0.0);
             FXChorusSet();
@@ -906,8 +913,8 @@ void EditChorus(OscUI& aUi)
             EditFloat(aUi, s.chorusLfoFreq, 1.0f, 0.0f, 10000.0f);
             FXChorusSet();
             break;
-        case Pos(1, 0): EditFloat(aUi, s.chorusDry, 0.01f, 0.0f, 0.99f); break;
-        case Pos(1, 3): EditFloat(aUi, s.chorusWet, 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 0): EditUnit(aUi, s.chorusDry); break;
+        case Pos(1, 3): EditUnit(aUi, s.chorusWet); break;
         default: break;
     }
 }
@@ -948,15 +955,15 @@ void EditReverb(OscUI& aUi)
             FXReverbSet();
             break;
         case Pos(0, 6):
-            EditFloat(aUi, s.reverbFeedback, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.reverbFeedback);
             FXReverbSet();
             break;
-        case Pos(0, 9): EditFloat(aUi, s.reverbDry, 0.01f, 0.0f, 0.99f); break;
+        case Pos(0, 9): EditUnit(aUi, s.reverbDry); break;
         case Pos(0, 12):
             if(aUi.button == kButtonUp)
                 UpDouble(aUi, s.reverbWet, 0.01, 0.99);
             else
-                EditFloat(aUi, s.reverbWet, 0.01f, 0.0f, 0.99f);
+                EditUnit(aUi, s.reverbWet);
             break;
         default: break;
     }
@@ -1008,13 +1015,13 @@ void EditSlicer(OscUI& aUi)
     switch(SubPos(aUi))
     {
         case Pos(0, 0): EditSlicerCount(aUi, s.slicer_record_samples_max, 1000, kSlicerRecordMax); break;
-        case Pos(0, 7): EditFloat(aUi, s.slicerRSMModGateLevel, 0.01f, 0.0f, 0.99f); break;
+        case Pos(0, 7): EditUnit(aUi, s.slicerRSMModGateLevel); break;
         case Pos(0, 10):
             s.slicerTrigMode = aUi.button == kButtonUp;
             FXSlicerSet();
             break;
         case Pos(1, 0): EditSlicerCount(aUi, s.slicer_playback_rep_max, 1, kSlicerRepeatMax); break;
-        case Pos(1, 7): EditFloat(aUi, s.slicerPRMModGateLevel, 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 7): EditUnit(aUi, s.slicerPRMModGateLevel); break;
         default: break;
     }
 }
@@ -1068,7 +1075,7 @@ void EditLfo(OscUI& aUi)
             FXLFOSet(n);
             break;
         case Pos(0, 14):
-            EditFloat(aUi, s.lfoOffset[n], 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.lfoOffset[n]);
             FXLFOSet(n);
             break;
         default: break;
@@ -1139,9 +1146,9 @@ void WorkOutputs(OscUI& aUi)
             NextModSource(*source);
     }
     else if(SubPos(aUi) == Pos(1, 8))
-        EditFloat(aUi, fxSettings.outGate0Level, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, fxSettings.outGate0Level);
     else if(SubPos(aUi) == Pos(1, 12))
-        EditFloat(aUi, fxSettings.outGate1Level, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, fxSettings.outGate1Level);
 }
 
 void DrawOutputs(OscUI& aUi, char* aLine0, char* aLine1)
@@ -1177,7 +1184,7 @@ void EditSm(OscUI& aUi)
             FXSMSet(n);
             break;
         case Pos(0, 14):
-            EditFloat(aUi, s.smOffset[n], 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.smOffset[n]);
             FXSMSet(n);
             break;
         case Pos(1, 6): EditFloat(aUi, s.smSyncLevel[n], 0.01f, 0.0f, 1.0f); break;
@@ -1309,7 +1316,7 @@ void WorkSmGateLen(OscUI& aUi)
     if(aUi.button == kButtonLeft)
         MoveSubOrLeave(aUi, kSmGateLenItems, LastRight::kStay);
     else if(IsEdit(aUi) && SubPos(aUi) == Pos(0, 0))
-        EditFloat(aUi, fxSettings.smGateLen, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, fxSettings.smGateLen);
 }
 
 void DrawSmGateLen(OscUI& aUi, char* aLine0)
@@ -1334,14 +1341,14 @@ void EditEg(OscUI& aUi)
             FXEGSet(n);
             break;
         case Pos(0, 6):
-            EditFloat(aUi, s.egSustain[n], 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.egSustain[n]);
             FXEGSet(n);
             break;
         case Pos(0, 9):
             EditFloat(aUi, s.egRelease[n], 0.01f, 0.0f, 9.99f);
             FXEGSet(n);
             break;
-        case Pos(1, 0): EditFloat(aUi, s.egGateLevel[n], 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 0): EditUnit(aUi, s.egGateLevel[n]); break;
         default: break;
     }
 }

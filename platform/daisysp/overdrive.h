@@ -25,7 +25,7 @@ namespace daisysp
 // near-square signals, and oversampling keeps the line's own images (and the mean's
 // dulling of the top octave) out of the audio band. The rate changes are half-band
 // filters made of all-pass sections (polyphase IIR). A 5 kHz sine at -6 dBFS keeps every
-// inharmonic component at -75 dBc at drive 0.3 and at -47 dBc or below at any drive; at
+// inharmonic component at -81 dBc at drive 0.3 and at -50 dBc or below at any drive; at
 // drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz.
 class Overdrive
 {
@@ -66,14 +66,14 @@ class Overdrive
 
     struct Channel
     {
-        AllpassMemory up_even;  // interpolator from 1x to 2x
-        AllpassMemory up_odd;
-        float       first_down_memory[2];  // decimator from 4x to 2x: one section
-        AllpassMemory down_even;            // decimator from 2x to 1x
+        float         up_even[2];            // interpolator from 1x to 2x: one section per path,
+        float         up_odd[2];             // its last input and last output
+        float         first_down_memory[2];  // decimator from 4x to 2x: one section
+        AllpassMemory down_even;             // decimator from 2x to 1x
         AllpassMemory down_odd;
-        float       last_in;       // the 2x input to the curve, where the next line starts
-        float       last_root;     // sqrt(1 + last_in^2)
-        uint32_t    quiet_inputs;  // zero inputs in a row
+        float         last_in;       // the 2x input to the curve, where the next line starts
+        float         last_root;     // sqrt(1 + last_in^2)
+        uint32_t      quiet_inputs;  // zero inputs in a row
     };
 
     struct Gains

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/interruption.h"
 #include "cli/progress_bar.h"
 #include "cli/sim_error.h"
 #include "formats/cv_outputs.h"
@@ -82,8 +83,24 @@ double RenderLength(const RenderInputs& inputs, const RenderOptions& options)
     return longest ? *longest + options.tail_seconds : kLengthWithoutInputsSeconds;
 }
 
+// Standard output takes one file.
+void CheckStandardOutput(const RenderOptions& options)
+{
+    std::vector<std::string>                         takers;
+    const std::pair<const char*, const std::string*> kOutputs[] = {{"-o", &options.output_path},
+                                                                   {"--cv-out", &options.cv_out_path},
+                                                                   {"--transcript", &options.transcript_path},
+                                                                   {"--flash-out", &options.flash_out_path}};
+    for(const auto& [flag, path] : kOutputs)
+        if(*path == kStandardStream)
+            takers.push_back(flag);
+    if(takers.size() > 1)
+        throw SimError(takers[0] + " - and " + takers[1] + " - cannot both write to standard output");
+}
+
 RenderInputs LoadInputs(const RenderOptions& options)
 {
+    CheckStandardOutput(options);
     RenderInputs inputs;
     inputs.audio    = AudioInput::FromFileOrSignal(options.input_path, options.signal, std::cerr);
     inputs.midi     = LoadMidi(options);
@@ -254,6 +271,7 @@ void SetUpWorld(const RenderOptions& options, const RenderInputs& inputs, Render
             inputs.audio.Fill(in, frames, first_frame - clock.StartFrame());
     });
     host::Audio::Get().SetSink([&output, &clock](const float* out, size_t frames, uint64_t first_frame) {
+        ThrowIfInterrupted();
         if(clock.Started())
             output.Block(out, frames, first_frame - clock.StartFrame());
     });
@@ -332,7 +350,8 @@ void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seco
 
 int RunRender(const RenderOptions& options, int (*firmware_main)())
 {
-    const RenderInputs inputs = LoadInputs(options);
+    const InterruptionGuard interruption;
+    const RenderInputs      inputs = LoadInputs(options);
     NoteWhatLiesBeyondTheEnd(inputs, options);
     const uint64_t length_frames = FrameAt(inputs.length_seconds);
     RenderClock    clock(inputs.ready_frame, length_frames);
@@ -363,6 +382,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     output.SilenceUntil(end_frame);
     RecordedOutputs recorded;
     recorded.Write(options, clock, end_frame);
+    ThrowIfInterrupted();
     output.Wav().Commit();
     recorded.Commit();
 

@@ -135,3 +135,17 @@ TEST(Render, OutputFromLeavesTheStartOutOfTheAudioFileOnly)
     EXPECT_EQ(part.Channel(0, 0, part.Frames()), all.Channel(0, 9600, all.Frames()));
     EXPECT_EQ(dir.Read("display.txt"), whole_display) << "the run itself is the same";
 }
+
+TEST(Render, PressesPastTheEndAreReportedNotRun)
+{
+    ScratchDir dir;
+    dir.Write("many.press", "Right 5000\n");
+    const auto result =
+        dir.Huxsim({"render", "--fresh-flash", "--script", "many.press", "--stop-at", "1", "-q"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find(
+                  "note: the press script presses buttons until 425.155 s after power-on, past the end of "
+                  "the render at 1.1 s after power-on; 4989 of its presses came too late"),
+              std::string::npos)
+        << result.err;
+}
