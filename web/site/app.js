@@ -1,7 +1,7 @@
 // The page: the unit's panel, its sound through an audio worklet, the note keyboard,
 // MIDI, presets, patches, the flash kept in the browser and recording.
 import { instantiateBoard } from './board_module.js';
-import { patchToImage, imageToPatch } from './offline.js';
+import { patchToImage, flashToPatch } from './offline.js';
 import { loadFlash, storeFlash, eraseFlash } from './flash_store.js';
 import { kPanelKeys, kNoteKeys, kLowestOctave, kHighestOctave, kFirstOctave, kVelocity, kReleaseVelocity, noteOf, noteName } from './keys.js';
 import { wavFile } from './wav.js';
@@ -23,6 +23,7 @@ const page = {
   recording: null,
   externalSource: null,
   peaks: [],
+  presets: new Map(), // file -> { file, text, name, description }
   transcriptWaiters: [],
 };
 
@@ -366,19 +367,36 @@ function loadPatchText(text, name) {
   return true;
 }
 
+// The presets folder's index names the files; each file may carry its own name and
+// a one-line description, shown in the list.
 async function listPresets() {
+  const list = $('presets');
   try {
     const response = await fetch('presets/index.json');
-    const names = response.ok ? await response.json() : [];
-    for (const name of names) {
+    const files = response.ok ? await response.json() : [];
+    const presets = await Promise.all(files.map(async (file) => {
+      const text = await (await fetch(`presets/${encodeURIComponent(file)}`)).text();
+      let about = {};
+      try {
+        about = JSON.parse(text);
+      } catch {
+        // The codec reports what is wrong with it when it is chosen.
+      }
+      return { file, text, name: typeof about.name === 'string' ? about.name : file.replace(/\.json$/, ''),
+        description: typeof about.description === 'string' ? about.description : '' };
+    }));
+    for (const preset of presets) {
       const option = document.createElement('option');
-      option.value = name;
-      option.textContent = name.replace(/\.json$/, '');
-      $('presets').append(option);
+      option.value = preset.file;
+      option.textContent = preset.name;
+      option.title = preset.description;
+      list.append(option);
     }
-    if (names.length === 0) $('presets').disabled = true;
-  } catch {
-    $('presets').disabled = true;
+    page.presets = new Map(presets.map((preset) => [preset.file, preset]));
+    list.disabled = presets.length === 0;
+  } catch (error) {
+    list.disabled = true;
+    say(`The presets could not be read: ${error.message}`, { error: true });
   }
 }
 
@@ -391,13 +409,9 @@ function download(blob, name) {
 }
 
 function exportPatch() {
-  const sector = page.flash.get(0);
-  if (!sector) {
-    say('The unit has no saved settings yet: save on its system page ("S"), or import a patch.', { error: true });
-    return;
-  }
   try {
-    download(new Blob([imageToPatch(page.codec, sector, 'the flash')], { type: 'application/json' }), 'patch.json');
+    const text = flashToPatch(page.codec, page.flash, 'the flash');
+    download(new Blob([text], { type: 'application/json' }), 'patch.json');
   } catch (error) {
     say(error.message, { error: true });
   }
@@ -425,11 +439,11 @@ function toggleRecording() {
 
 function wireTools() {
   $('input').addEventListener('change', () => chooseInput($('input').value));
-  $('presets').addEventListener('change', async () => {
-    const name = $('presets').value;
-    if (!name) return;
-    const response = await fetch(`presets/${encodeURIComponent(name)}`);
-    loadPatchText(await response.text(), name);
+  $('presets').addEventListener('change', () => {
+    const preset = page.presets.get($('presets').value);
+    if (preset && loadPatchText(preset.text, preset.file) && preset.description) {
+      say(`${preset.name}: ${preset.description}`);
+    }
   });
   $('import').addEventListener('change', async () => {
     const file = $('import').files[0];
@@ -476,9 +490,8 @@ async function main() {
   wirePanel();
   wireKeys();
   wireTools();
-  listPresets();
   wireMidi();
-  await loadModule();
+  await Promise.all([listPresets(), loadModule()]);
   $('start-button').addEventListener('click', () =>
     switchOn().catch((error) => say(`Cannot start the audio: ${error.message}`, { error: true })));
   document.body.dataset.ready = 'true';

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  fixturesDir, hostRender, lastPicture, letTimePass, openBrowser, openPage, peakOver, picture, switchOn,
+  fixturesDir, hostRender, lastPicture, letTimePass, openBrowser, openPage, peakOver, picture, siteDir, switchOn,
 } from './support.js';
 
 const kLeadPatch = path.join(fixturesDir, 'saw-lead.json');
@@ -169,6 +169,27 @@ describe('sound, patches and presets', () => {
     const samples = new Float32Array(wav.buffer.slice(wav.byteOffset + 44, wav.byteOffset + wav.length));
     assert.ok(samples.length / 2 >= 0.3 * 48000, 'at least the note');
     assert.ok(samples.some((s) => Math.abs(s) > kAudible));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('reads every preset of the repository\'s folder', async () => {
+    const { page, errors, context } = await openPage(session);
+    const refused = await page.evaluate(async () => {
+      const { patchToImage } = await import('./offline.js');
+      const refusals = [];
+      for (const { file, text } of window.huxPage.presets.values()) {
+        try {
+          patchToImage(window.huxPage.codec, text, file);
+        } catch (error) {
+          refusals.push(error.message);
+        }
+      }
+      return refusals;
+    });
+    assert.deepEqual(refused, []);
+    const files = JSON.parse(fs.readFileSync(path.join(siteDir, 'presets/index.json'), 'utf8'));
+    assert.equal(await page.locator('#presets option[value$=".json"]').count(), files.length);
     assert.deepEqual(errors, []);
     await context.close();
   });
