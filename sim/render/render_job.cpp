@@ -18,6 +18,7 @@
 #include "host/qspi_flash.h"
 #include "host/world.h"
 #include "patch/patch_files.h"
+#include "picture/render_picture.h"
 #include "formats/press_script.h"
 #include "cli/progress_bar.h"
 #include "render/render_summary.h"
@@ -110,8 +111,9 @@ void ScheduleProgress(ProgressBar& bar, double at_seconds)
 class AudioOutput
 {
   public:
-    AudioOutput(const RenderOptions& options, uint64_t end_frame)
+    AudioOutput(const RenderOptions& options, uint64_t end_frame, RenderPicture* picture)
         : wav_(options.output_path, 2, options.output_format),
+          picture_(picture),
           start_frame_(std::min(FrameAt(options.output_from_seconds), end_frame)),
           end_frame_(end_frame),
           written_(start_frame_)
@@ -127,6 +129,8 @@ class AudioOutput
         const float* kept = interleaved + 2 * (from - first_frame);
         wav_.Write(kept, to - from);
         meter_.Add(kept, to - from);
+        if(picture_)
+            picture_->Add(kept, to - from, from);
         written_ = to;
     }
 
@@ -146,8 +150,9 @@ class AudioOutput
     const OutputMeter& Meter() const { return meter_; }
 
   private:
-    WavWriter   wav_;
-    OutputMeter meter_;
+    WavWriter      wav_;
+    RenderPicture* picture_;
+    OutputMeter    meter_;
     uint64_t    start_frame_;
     uint64_t    end_frame_;
     uint64_t    written_;
@@ -242,7 +247,11 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
 {
     const RenderInputs inputs = LoadInputs(options);
     NoteWhatLiesBeyondTheEnd(inputs, options);
-    AudioOutput output(options, FrameAt(inputs.stop_seconds));
+    std::unique_ptr<RenderPicture> picture;
+    if(!options.picture_path.empty())
+        picture = std::make_unique<RenderPicture>(options.picture_path, FrameAt(options.output_from_seconds),
+                                                  FrameAt(inputs.stop_seconds));
+    AudioOutput output(options, FrameAt(inputs.stop_seconds), picture.get());
     SetUpWorld(options, inputs, output);
 
     const auto  started = std::chrono::steady_clock::now();
@@ -258,8 +267,12 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     output.SilenceUntil(end_frame);
     RecordedOutputs recorded;
     recorded.Write(options, end_frame);
+    if(picture)
+        picture->Draw(CollectOutputChanges(), host::Display::Get().History(), end_frame);
     output.Wav().Commit();
     recorded.Commit();
+    if(picture)
+        picture->Commit();
 
     if(options.transcript_path == "-")
         std::cout << recorded.Transcript() << std::flush;
