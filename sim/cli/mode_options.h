@@ -19,6 +19,7 @@ struct AudioInputOptions
 AudioInputOptions AddAudioInputOptions(CLI::App& app, std::string& input_path, std::string& signal);
 // --control and --control-curve.
 void AddControlOptions(CLI::App& app, std::vector<std::string>& constants, std::vector<std::string>& curves);
-// --patch, --flash and --fresh-flash (which excludes --flash).
+// --patch, --preset (which excludes --patch), --flash and --fresh-flash (which
+// excludes --flash).
 void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_path, bool& fresh_flash);
 }  // namespace huxsim

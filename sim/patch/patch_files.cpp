@@ -4,6 +4,8 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "formats/file_io.h"
 #include "cli/sim_error.h"
 
@@ -19,6 +21,31 @@ bool LooksLikeJson(const std::vector<uint8_t>& bytes)
     return false;
 }
 
+// A preset carries a name, a one-line description and notes (lines of text) for
+// people; none of them is part of the settings record.
+nlohmann::json WithoutPresetKeys(nlohmann::json patch)
+{
+    if(!patch.is_object())
+        return patch;
+    for(const char* key : {"name", "description"})
+        if(patch.contains(key))
+        {
+            if(!patch[key].is_string())
+                throw PatchError(std::string(key) + ": must be a string");
+            patch.erase(key);
+        }
+    if(patch.contains("notes"))
+    {
+        const nlohmann::json& notes = patch["notes"];
+        if(!notes.is_array() || !std::all_of(notes.begin(), notes.end(), [](const nlohmann::json& line) {
+               return line.is_string();
+           }))
+            throw PatchError("notes: must be an array of strings (lines of text)");
+        patch.erase("notes");
+    }
+    return patch;
+}
+
 SettingsImage PatchFromText(const std::string& path, const std::string& text)
 {
     nlohmann::json patch;
@@ -32,7 +59,7 @@ SettingsImage PatchFromText(const std::string& path, const std::string& text)
     }
     try
     {
-        return PatchToImage(patch);
+        return PatchToImage(WithoutPresetKeys(patch));
     }
     catch(const PatchError& error)
     {

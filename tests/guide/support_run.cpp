@@ -26,8 +26,24 @@ std::string ReadAndRemove(const std::string& path)
 }
 }  // namespace
 
-sim_test::ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir)
+sim_test::ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                                const std::vector<std::string>& environment)
 {
+    std::vector<std::string> entries = environment;
+    for(char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string name = std::string(*entry).substr(0, std::string(*entry).find('=') + 1);
+        bool              over = false;
+        for(const std::string& given : environment)
+            over = over || given.rfind(name, 0) == 0;
+        if(!over)
+            entries.push_back(*entry);
+    }
+    std::vector<char*> envp;
+    for(std::string& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     std::vector<std::string> words = argv;
     std::vector<char*>       args;
     for(std::string& word : words)
@@ -44,7 +60,7 @@ sim_test::ProgramRun RunProgram(const std::vector<std::string>& argv, const std:
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t     pid    = 0;
-    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if(failed != 0)
         throw std::runtime_error("cannot start " + argv[0]);

@@ -8,6 +8,8 @@
 
 namespace guide_test
 {
-// Runs `argv` (the program's path first) in `dir` with standard input empty.
-sim_test::ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir);
+// Runs `argv` (the program's path first) in `dir` with standard input empty, its
+// environment this one's with `environment` ("NAME=value") put over it.
+sim_test::ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                                const std::vector<std::string>& environment = {});
 }  // namespace guide_test
