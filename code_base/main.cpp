@@ -14,19 +14,21 @@
 using namespace daisy;
 using namespace daisysp;
 
-HuxFXSettings              fxSettings;
-HuxFXSettings DSY_QSPI_BSS fxSettingsFlash;
-HuxModSources              modSources;
-float                      sysSampleRate;
-bool                       uiRedraw = true;
+HuxFXSettings             fxSettings;
+HuxFlashSlot DSY_QSPI_BSS fxSettingsFlashSlots[2];
+const HuxFXSettings&      fxSettingsFlash = fxSettingsFlashSlots[0].record;
+HuxModSources             modSources;
+float                     sysSampleRate;
+HuxFlashResult            sysFlashResult = FLASH_DONE;
+bool                      uiRedraw       = true;
 
 // The board and its peripherals.
 DaisySeed        hardware;
 MidiUartHandler  midi;
 LcdHD44780       lcd;
 AdcChannelConfig adcConfig[7];
-dsy_gpio         gateOut0;
-dsy_gpio         gateOut1;
+GPIO             gateOut0;
+GPIO             gateOut1;
 
 // The sound chain. The two delay lines and the slicer hold 2.3 MB between them,
 // more than the internal RAM, so they live in the external SDRAM.
@@ -678,42 +680,180 @@ void SetupFX()
 // The only version a load accepts; main writes it at bring-up.
 static const uint8_t kSettingsVersion = 3;
 
-// The stage switches, the reserved flag and the slicer mode: the record's bools.
+// The record's bools, as byte offsets: a stored byte other than 0 or 1 is no bool.
 static const size_t kBoolOffsets[] = {
     offsetof(HuxFXSettings, oscOn),       offsetof(HuxFXSettings, adsrOn),
     offsetof(HuxFXSettings, filterOn),    offsetof(HuxFXSettings, decimatorOn),
     offsetof(HuxFXSettings, overdriveOn), offsetof(HuxFXSettings, panOn),
-    offsetof(HuxFXSettings, delayOn),     offsetof(HuxFXSettings, flangerOn),
-    offsetof(HuxFXSettings, chorusOn),    offsetof(HuxFXSettings, reverbOn),
-    offsetof(HuxFXSettings, slicerOn),    offsetof(HuxFXSettings, slicerTrigMode),
+    offsetof(HuxFXSettings, delayOn),     offsetof(HuxFXSettings, chorusOn),
+    offsetof(HuxFXSettings, reverbOn),    offsetof(HuxFXSettings, slicerOn),
+    offsetof(HuxFXSettings, slicerTrigMode),
 };
 
-// A record cut short by a failed write still carries version 3 and is loaded; its
-// bools may then hold erased bytes (0xFF), which are not valid bool values. Every
-// non-zero byte reads as true, as the front panel shows it; a record saved by this
-// firmware holds only 0 and 1 there and is left byte for byte as it was.
-static void NormaliseLoadedBools()
+// Every mod-source field, as its first byte offset and its number of elements.
+struct HuxByteFields
 {
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&fxSettings);
+    size_t  offset;
+    uint8_t count;
+};
+static const HuxByteFields kModSourceFields[] = {
+    {offsetof(HuxFXSettings, oscFreqMod), 1},
+    {offsetof(HuxFXSettings, oscAmpMod), 1},
+    {offsetof(HuxFXSettings, oscDetune2Mod), 1},
+    {offsetof(HuxFXSettings, oscAmp2Mod), 1},
+    {offsetof(HuxFXSettings, adsrSustainMod), 1},
+    {offsetof(HuxFXSettings, adsrGateMod), 1},
+    {offsetof(HuxFXSettings, filterFreqMod), 1},
+    {offsetof(HuxFXSettings, filterResMod), 1},
+    {offsetof(HuxFXSettings, decimatorBitcrushFactorMod), 1},
+    {offsetof(HuxFXSettings, overdriveGainMod), 1},
+    {offsetof(HuxFXSettings, overdriveDriveMod), 1},
+    {offsetof(HuxFXSettings, panPanMod), 1},
+    {offsetof(HuxFXSettings, delayDelayMod), 1},
+    {offsetof(HuxFXSettings, delayFeedbackMod), 1},
+    {offsetof(HuxFXSettings, slicerRSMMod), 1},
+    {offsetof(HuxFXSettings, slicerPRMMod), 1},
+    {offsetof(HuxFXSettings, smSyncMod), 3},
+    {offsetof(HuxFXSettings, egGateMod), 2},
+    {offsetof(HuxFXSettings, outCV0Mod), 4},
+};
+static const uint8_t kLastModSource = 20;
+
+static bool InRange(float aValue, float aLow, float aHigh)
+{
+    // False for NaN, and for infinities beyond either limit.
+    return aValue >= aLow && aValue <= aHigh;
+}
+
+static bool AllInRange(const float* aValues, int aCount, float aLow, float aHigh)
+{
+    for(int k = 0; k < aCount; k++)
+        if(!InRange(aValues[k], aLow, aHigh))
+            return false;
+    return true;
+}
+
+static bool BytesAtMost(const uint8_t* aBytes, uint8_t aCount, uint8_t aMax)
+{
+    for(uint8_t k = 0; k < aCount; k++)
+        if(aBytes[k] > aMax)
+            return false;
+    return true;
+}
+
+// Whether the front panel could have set every field to what the record holds (or
+// the field holds its power-on default). The limits are those of the panel's items;
+// the gains and the delay times can end a step past theirs, as their Up and Down test
+// before they step. The one float the panel does not edit, chorusPan, takes its range
+// as the engine uses it. Pad bytes carry no meaning and are not looked at.
+static bool RecordLoadable(const HuxFXSettings& r)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&r);
     for(size_t offset : kBoolOffsets)
-        bytes[offset] = bytes[offset] != 0 ? 1 : 0;
+        if(bytes[offset] > 1)
+            return false;
+    for(const HuxByteFields& field : kModSourceFields)
+        if(!BytesAtMost(bytes + field.offset, field.count, kLastModSource))
+            return false;
+    const float nyquist = sysSampleRate * 0.5f;
+    const float rate    = nyquist / 10.0f;
+    return r.settingsVersion == kSettingsVersion && bytes[offsetof(HuxFXSettings, flangerOn)] == 0
+           && r.inputChannel <= 3 && InRange(r.gainInputL, -0.1f, 5.1f) && InRange(r.gainInputR, -0.1f, 5.1f)
+           && InRange(r.gainOutputL, -0.1f, 5.1f) && InRange(r.gainOutputR, -0.1f, 5.1f)
+           // Oscillators.
+           && InRange(r.oscFreq, 1.0f, nyquist) && InRange(r.oscDetune, 0.0f, nyquist) && r.oscWaveform <= 7
+           && InRange(r.oscAmp, 0.0f, 0.99f) && InRange(r.oscDetune2, 0.0f, nyquist) && r.oscWaveform2 <= 7
+           && InRange(r.oscAmp2, 0.0f, 0.99f)
+           // Amplitude envelope; the sustain's default 1.0 lies above the panel's 0.99.
+           && InRange(r.adsrAttack, 0.0f, 9.0f) && InRange(r.adsrDecay, 0.0f, 9.0f)
+           && InRange(r.adsrSustain, 0.0f, 1.0f) && InRange(r.adsrRelease, 0.0f, 9.99f)
+           && InRange(r.adsrGateLevel, 0.0f, 0.99f)
+           // Filter, decimator, overdrive, pan.
+           && InRange(r.filterFreq, 0.0f, nyquist) && InRange(r.filterRes, 0.0f, 0.99f) && r.filterType >= 1
+           && r.filterType <= 3 && InRange(r.decimatorDownsampleFactor, 0.0f, 0.99f)
+           && InRange(r.decimatorBitcrushFactor, 0.0f, 0.99f) && r.decimatorBitsToCrush >= 0
+           && r.decimatorBitsToCrush <= 16 && InRange(r.overdriveGain, 0.0f, 2.0f)
+           && InRange(r.overdriveDrive, 0.0f, 1.0f) && InRange(r.panPan, 0.0f, 0.99f)
+           // Delay, chorus, reverb.
+           && InRange(r.delayDelayL, 0.0f, 2.1f) && InRange(r.delayDelayR, 0.0f, 2.1f)
+           && InRange(r.delayFeedbackL, 0.0f, 0.99f) && InRange(r.delayFeedbackR, 0.0f, 0.99f)
+           && InRange(r.chorusDelay, 0.0f, 0.99f) && InRange(r.chorusFeedback, 0.0f, 0.99f)
+           && InRange(r.chorusLfoDepth, 0.0f, 0.99f) && InRange(r.chorusLfoFreq, 0.0f, 10000.0f)
+           && InRange(r.chorusPan, 0.0f, 1.0f) && InRange(r.chorusDry, 0.0f, 0.99f)
+           && InRange(r.chorusWet, 0.0f, 0.99f) && InRange(r.reverbFeedback, 0.0f, 0.99f)
+           && InRange(r.reverbLPFFreq, 0.0f, nyquist) && InRange(r.reverbDry, 0.0f, 0.99f)
+           && InRange(r.reverbWet, 0.0f, 0.99f)
+           // Slicer.
+           && r.slicer_record_samples_max >= 1 && r.slicer_record_samples_max <= 479999
+           && InRange(r.slicerRSMModGateLevel, 0.0f, 0.99f) && r.slicer_playback_rep_max >= 1
+           && r.slicer_playback_rep_max <= 998 && InRange(r.slicerPRMModGateLevel, 0.0f, 0.99f)
+           // Stepped modulators.
+           && BytesAtMost(r.smType, 3, 4) && AllInRange(r.smFreq, 3, 0.0f, rate) && AllInRange(r.smAmp, 3, 0.0f, 9.99f)
+           && AllInRange(r.smOffset, 3, 0.0f, 0.99f) && BytesAtMost(&r.smSeqMidi[0][0], 48, 127)
+           && AllInRange(&r.smSeqVal[0][0], 48, 0.0f, 4.0f) && AllInRange(r.smSyncLevel, 3, 0.0f, 1.0f)
+           && InRange(r.smGateLen, 0.0f, 0.99f) && r.smSeqLen[0] >= 1 && r.smSeqLen[1] >= 1
+           && r.smSeqLen[2] >= 1 && BytesAtMost(r.smSeqLen, 3, 16)
+           // LFOs, control inputs, envelope generators, outputs.
+           && AllInRange(r.lfoFreq, 3, 0.0f, rate) && AllInRange(r.lfoAmp, 3, 0.0f, 9.99f)
+           && BytesAtMost(r.lfoWaveform, 3, 7) && AllInRange(r.lfoOffset, 3, 0.0f, 0.99f)
+           && AllInRange(r.cvAmp, 6, 0.0f, 9.99f) && AllInRange(r.cvOffset, 6, -0.99f, 0.99f)
+           && AllInRange(r.egAttack, 2, 0.0f, 9.0f) && AllInRange(r.egDecay, 2, 0.0f, 9.0f)
+           && AllInRange(r.egSustain, 2, 0.0f, 1.0f) && AllInRange(r.egRelease, 2, 0.0f, 9.99f)
+           && AllInRange(r.egGateLevel, 2, 0.0f, 0.99f) && InRange(r.outGate0Level, 0.0f, 0.99f)
+           && InRange(r.outGate1Level, 0.0f, 0.99f);
+}
+
+// The newest save: the newest committed slot's record, else a record that the
+// firmware before the two slots left at the start of the flash (its first byte is
+// the version; an erased byte means nothing was ever saved there), else none.
+static const HuxFXSettings* NewestSavedRecord()
+{
+    const int newest = UtilFlashNewestSlot(fxSettingsFlashSlots);
+    if(newest >= 0)
+        return &fxSettingsFlashSlots[newest].record;
+    return fxSettingsFlash.settingsVersion != 0xFF ? &fxSettingsFlash : nullptr;
 }
 
 void UtilFlashSave()
 {
-    const uintptr_t start_address = reinterpret_cast<uintptr_t>(&fxSettingsFlash);
-    const uint32_t  size          = sizeof(HuxFXSettings);
-    const uintptr_t slot_address  = start_address;
-    hardware.qspi.Erase(slot_address, slot_address + size);
-    hardware.qspi.Write(slot_address, size, reinterpret_cast<uint8_t*>(&fxSettings));
+    // Into the slot that does not hold the newest save; a record left by the firmware
+    // before the two slots sits in slot 0 and is kept as the previous save.
+    const int      newest   = UtilFlashNewestSlot(fxSettingsFlashSlots);
+    const uint32_t sequence = newest >= 0 ? fxSettingsFlashSlots[newest].commit.sequence + 1 : 1;
+    HuxFlashSlot&  slot     = fxSettingsFlashSlots[newest == 1 ? 0 : 1];
+
+    // The record, the erased gap and the commit, programmed by one write from the
+    // start of the slot, so the commit's page comes last.
+    uint8_t        image[offsetof(HuxFlashSlot, commit) + sizeof(HuxFlashCommit)];
+    HuxFlashCommit commit;
+    commit.magic    = kFlashCommitMagic;
+    commit.sequence = sequence;
+    commit.checksum = UtilFlashChecksum(fxSettings, commit.magic, sequence);
+    memcpy(image, &fxSettings, sizeof(HuxFXSettings));
+    memset(image + sizeof(HuxFXSettings), 0xFF, offsetof(HuxFlashSlot, commit) - sizeof(HuxFXSettings));
+    memcpy(image + offsetof(HuxFlashSlot, commit), &commit, sizeof(commit));
+
+    const uintptr_t slot_address = reinterpret_cast<uintptr_t>(&slot);
+    const bool      erased = hardware.qspi.Erase(slot_address, slot_address + sizeof(image)) == QSPIHandle::OK;
+    const bool      written = erased && hardware.qspi.Write(slot_address, sizeof(image), image) == QSPIHandle::OK;
+    // Read back through the memory-mapped window: a save the flash did not take whole
+    // is reported; its slot holds no commit, or one that fails its checksum.
+    sysFlashResult = written && memcmp(&slot, image, sizeof(image)) == 0 ? FLASH_DONE : FLASH_FAILED;
 }
 
 void UtilFlashLoad()
 {
-    if(fxSettingsFlash.settingsVersion == kSettingsVersion)
+    // A record is taken whole or not at all: one that holds a value the panel cannot
+    // set (a NaN gain, a switch byte of 0xFF) would silence or break the sound.
+    const HuxFXSettings* saved = NewestSavedRecord();
+    if(saved == nullptr)
+        sysFlashResult = FLASH_EMPTY;
+    else if(!RecordLoadable(*saved))
+        sysFlashResult = FLASH_REFUSED;
+    else
     {
-        memcpy(&fxSettings, &fxSettingsFlash, sizeof(HuxFXSettings));
-        NormaliseLoadedBools();
+        memcpy(&fxSettings, saved, sizeof(HuxFXSettings));
+        sysFlashResult = FLASH_DONE;
     }
     FXOscSet();
     FXAdsrSet();
@@ -735,13 +875,9 @@ void UtilFlashLoad()
 void RebootToBootloader()
 {
     // The boot pin held high through the reset selects the bootloader.
-    const dsy_gpio_pin bootpin = {DSY_GPIOG, 3};
-    dsy_gpio           pin;
-    pin.pin  = bootpin;
-    pin.mode = DSY_GPIO_MODE_OUTPUT_PP;
-    pin.pull = DSY_GPIO_NOPULL;
-    dsy_gpio_init(&pin);
-    dsy_gpio_write(&pin, 1);
+    GPIO bootPin;
+    bootPin.Init(Pin(PORTG, 3), GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
+    bootPin.Write(true);
     hardware.DelayMs(10);
     HAL_NVIC_SystemReset();
 }
@@ -824,19 +960,11 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     hardware.dac.WriteValue(aChannel, code);
 }
 
-static void WriteGateOutput(const dsy_gpio& aGate, uint8_t aModSource, float aLevel)
+static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
 {
     if(aModSource == 0)
         return;
-    dsy_gpio_write(&aGate, GateOn(aModSource, aLevel) ? 1 : 0);
-}
-
-static void InitGateOutput(dsy_gpio& aGate, uint8_t aSeedPin)
-{
-    aGate.pin  = hardware.GetPin(aSeedPin);
-    aGate.mode = DSY_GPIO_MODE_OUTPUT_PP;
-    aGate.pull = DSY_GPIO_NOPULL;
-    dsy_gpio_init(&aGate);
+    aGate.Write(GateOn(aModSource, aLevel));
 }
 
 int main()
@@ -865,8 +993,8 @@ int main()
     hardware.dac.WriteValue(DacHandle::Channel::ONE, 0);
     hardware.dac.WriteValue(DacHandle::Channel::TWO, 0);
 
-    InitGateOutput(gateOut0, 24);
-    InitGateOutput(gateOut1, 25);
+    gateOut0.Init(seed::D24, GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
+    gateOut1.Init(seed::D25, GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
 
     // ADC channel k is adcConfig[k]: the button ladder, then C0, C1, G0, G1, P0, P1.
     const uint8_t adcSeedPins[7] = {17, 18, 19, 20, 21, 15, 16};

@@ -140,14 +140,14 @@ void OpenPage(OscUI& aUi, uint8_t aPage)
 
 // Left and Right through a page's items. Returns true for Left on the first item, which
 // leaves the page; the caller decides where to. A cursor that is on no item stays.
-template <size_t N>
-bool MoveSub(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight)
+// One copy for all pages; the template below only supplies each page's item count.
+[[gnu::noinline]] bool MoveSubIn(OscUI& aUi, const SubItem* aItems, size_t aCount, LastRight aLastRight)
 {
-    size_t index = N;
-    for(size_t i = 0; i < N; i++)
+    size_t index = aCount;
+    for(size_t i = 0; i < aCount; i++)
         if(aItems[i].row == aUi.uiSubRow && aItems[i].col == aUi.uiSubCol)
             index = i;
-    if(index == N)
+    if(index == aCount)
         return false;
     if(aUi.button == kButtonLeft)
     {
@@ -155,13 +155,19 @@ bool MoveSub(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight)
             return true;
         index--;
     }
-    else if(index + 1 < N)
+    else if(index + 1 < aCount)
         index++;
     else if(aLastRight == LastRight::kWrap)
         index = 0;
     aUi.uiSubRow = aItems[index].row;
     aUi.uiSubCol = aItems[index].col;
     return false;
+}
+
+template <size_t N>
+bool MoveSub(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight)
+{
+    return MoveSubIn(aUi, aItems, N, aLastRight);
 }
 
 // The common way of moving: Left on the first item returns to the main page, changing
@@ -173,6 +179,9 @@ void MoveSubOrLeave(OscUI& aUi, const SubItem (&aItems)[N], LastRight aLastRight
         aUi.uiMode = kPageMain;
 }
 
+// The edit and draw helpers marked noinline are called from dozens of page items. At
+// -O2 the compiler would copy each of them into every caller, which made the front panel
+// over a third larger in the board's 128 KB of flash; one shared copy costs only a call.
 float Mult(const OscUI& aUi)
 {
     return (float)aUi.buttonMult;
@@ -180,7 +189,7 @@ float Mult(const OscUI& aUi)
 
 // Up: value + step × m, a result above aMax becomes aMax. Down: value − step × m, a result
 // at or below aMin becomes aMin. Single precision; the field is stored once.
-void EditFloat(const OscUI& aUi, float& aValue, float aStep, float aMin, float aMax)
+[[gnu::noinline]] void EditFloat(const OscUI& aUi, float& aValue, float aStep, float aMin, float aMax)
 {
     const float step = aStep * Mult(aUi);
     float       value;
@@ -201,7 +210,7 @@ void EditFloat(const OscUI& aUi, float& aValue, float aStep, float aMin, float a
 
 // The same two edits with the arithmetic in double precision, for the items whose stored
 // values were always produced that way; single and double steps round differently.
-void UpDouble(const OscUI& aUi, float& aValue, double aStep, double aMax)
+[[gnu::noinline]] void UpDouble(const OscUI& aUi, float& aValue, double aStep, double aMax)
 {
     float value = (float)((double)aValue + aStep * Mult(aUi));
     if(value > aMax)
@@ -209,7 +218,7 @@ void UpDouble(const OscUI& aUi, float& aValue, double aStep, double aMax)
     aValue = value;
 }
 
-void DownDouble(const OscUI& aUi, float& aValue, double aStep, double aMin)
+[[gnu::noinline]] void DownDouble(const OscUI& aUi, float& aValue, double aStep, double aMin)
 {
     float value = (float)((double)aValue - aStep * Mult(aUi));
     if(value <= aMin)
@@ -235,12 +244,12 @@ bool EditChoice(const OscUI& aUi, uint8_t& aValue, uint8_t aMax)
 }
 
 // Select on an item with a modulation source: the next source, after 20 "none" again.
-void NextModSource(uint8_t& aSource)
+[[gnu::noinline]] void NextModSource(uint8_t& aSource)
 {
     aSource = aSource <= 19 ? aSource + 1 : 0;
 }
 
-const char* ModSourceName(uint8_t aSource)
+[[gnu::noinline]] const char* ModSourceName(uint8_t aSource)
 {
     return aSource < sizeof(modSourceNames) / sizeof(modSourceNames[0]) ? modSourceNames[aSource]
                                                                         : kUnknownName;
@@ -279,8 +288,8 @@ void DrawNumber(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValu
 
 // A value with its own modulation source: the number while the source is "none", the
 // source's name in its place otherwise.
-void DrawValueOrSource(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue, float aScale,
-                       uint8_t aSource)
+[[gnu::noinline]] void DrawValueOrSource(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue,
+                                         float aScale, uint8_t aSource)
 {
     if(aSource == 0)
         DrawNumber(aUi, aLine, aFrom, aTo, aValue, aScale);
@@ -658,6 +667,25 @@ void DrawPan(OscUI& aUi, char* aLine0)
 
 // ---- System page: "A" input monitor, "S" save, "L" load, "G" gate length, ">" outputs.
 
+// A save or load that did not do what was asked says so on row 1, under its item, in
+// the panel's own words: "--" nothing saved, "??" a saved record that cannot be taken
+// (the settings in use stay) or a save the flash did not take. The note stays until
+// the next press, which redraws the page without it.
+const char* systemNote    = nullptr;
+uint8_t     systemNoteCol = 0;
+
+void NoteFlashResult(uint8_t aCol)
+{
+    systemNoteCol = aCol;
+    switch(sysFlashResult)
+    {
+        case FLASH_EMPTY: systemNote = "--"; break;
+        case FLASH_REFUSED:
+        case FLASH_FAILED: systemNote = kUnknownName; break;
+        default: systemNote = nullptr; break;
+    }
+}
+
 void WorkSystem(OscUI& aUi)
 {
     if(IsMove(aUi))
@@ -665,9 +693,15 @@ void WorkSystem(OscUI& aUi)
     else if(aUi.button == kButtonUp)
     {
         if(SubPos(aUi) == Pos(0, 1))
+        {
             UtilFlashSave();
+            NoteFlashResult(1);
+        }
         else if(SubPos(aUi) == Pos(0, 2))
+        {
             UtilFlashLoad();
+            NoteFlashResult(2);
+        }
     }
     else if(aUi.button == kButtonSelect)
     {
@@ -680,9 +714,11 @@ void WorkSystem(OscUI& aUi)
     }
 }
 
-void DrawSystem(char* aLine0)
+void DrawSystem(OscUI& aUi, char* aLine0, char* aLine1)
 {
     memcpy(aLine0, "ASLG>", 5);
+    if(systemNote != nullptr)
+        aUi.bufferDrawStr(aLine1, systemNoteCol, systemNote);
 }
 
 // ---- Input monitor page: the six control inputs ×1000. Each value may take four
@@ -1353,7 +1389,7 @@ bool DrawPage(OscUI& aUi, char* aLine0, char* aLine1)
         case kPageChorus: DrawChorus(aUi, aLine0, aLine1); break;
         case kPageOsc: DrawOsc(aUi, aLine0, aLine1); break;
         case kPagePan: DrawPan(aUi, aLine0); break;
-        case kPageSystem: DrawSystem(aLine0); break;
+        case kPageSystem: DrawSystem(aUi, aLine0, aLine1); break;
         case kPageMonitor: DrawMonitor(aUi, aLine0); break;
         case kPageLfo: DrawLfo(aUi, aLine0); break;
         case kPageCv: DrawCv(aUi, aLine0); break;
@@ -1463,6 +1499,7 @@ void OscUI::Work()
         buttonPreviousCount = 0;
     buttonPrevious = button;
 
+    systemNote = nullptr;
     WorkPage(*this);
     uiRedraw = true;
 }
@@ -1503,7 +1540,8 @@ void OscUI::bufferDrawInt(char* aBufferTo, uint8_t aFrom, uint8_t aTo, int aInt)
         aBufferTo[col] = aBufferFrom[i];
 }
 
-void OscUI::bufferDrawStr(char* aBufferTo, uint8_t aTo, const char* aBufferFrom)
+// Out of line, as the page helpers are: every name on every page is drawn through it.
+[[gnu::noinline]] void OscUI::bufferDrawStr(char* aBufferTo, uint8_t aTo, const char* aBufferFrom)
 {
     for(int col = aTo, i = 0; col <= kLastColumn && aBufferFrom[i] != '\0'; col++, i++)
         aBufferTo[col] = aBufferFrom[i];

@@ -8,3 +8,15 @@ jobs="$(nproc)"
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs"
+
+# The rest runs once, with the default preset: how much of the board's flash the
+# firmware's own code takes (figures only), every fuzz target for a few seconds, and
+# the unit in a browser (the WebAssembly build, then its tests in headless Chromium
+# against the huxsim just built); the browser runs none of the sanitized or debug code.
+if [ "$preset" = default ]; then
+  scripts/size-report.sh "build/$preset/size-report"
+  scripts/fuzz.sh "${HUX_FUZZ_SECONDS:-5}"
+  scripts/web.sh build
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+  HUXSIM="$PWD/build/default/sim/huxsim" node --test web/tests/*.test.js
+fi

@@ -1,6 +1,9 @@
 // Clamp: the range limit every module applies to its setters' arguments, one definition
-// so that all of them treat NaN alike. Included by the modules' sources only.
+// so that all of them treat NaN alike; and the limit the stages with memory put on their
+// audio input. Included by the modules' sources, and by headers with inline setters.
 #pragma once
+
+#include <cmath>
 
 namespace daisysp
 {
@@ -10,6 +13,16 @@ namespace daisysp
 inline float Clamp(float x, float lo, float hi)
 {
     return x > lo ? (x < hi ? x : hi) : lo;
+}
+
+// Limits an audio sample to [-limit, limit] and reads NaN as silence. A stage with memory
+// passes its input through this, so that no input (a NaN burst, an infinity, a huge
+// value) can leave a non-finite number in its state: once such input has passed, the
+// stage sounds as if it had been silence or a full-scale step. In-range samples take the
+// first test only.
+inline float LimitSample(float x, float limit)
+{
+    return std::fabs(x) <= limit ? x : (x > 0.0f ? limit : (x < 0.0f ? -limit : 0.0f));
 }
 
 }  // namespace daisysp

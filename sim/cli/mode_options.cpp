@@ -58,4 +58,14 @@ void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_
     app.add_flag("--fresh-flash", fresh_flash, "Start from an erased flash and keep no file")
         ->excludes(flash);
 }
+
+void AddPatchEditOptions(CLI::App& app, std::vector<std::string>& sets, bool& allow_out_of_range)
+{
+    app.add_option("--set", sets,
+                   "Change one field of the patch (of the power-on settings without --patch), e.g. "
+                   "oscFreq=220, oscWaveform=SAW, lfoFreq[1]=2 (repeatable)")
+        ->type_name("FIELD=VALUE");
+    app.add_flag("--allow-out-of-range", allow_out_of_range,
+                 "Take patch values beyond what the panel can set, with a warning for each");
+}
 }  // namespace huxsim

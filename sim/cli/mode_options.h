@@ -22,4 +22,6 @@ void AddControlOptions(CLI::App& app, std::vector<std::string>& constants, std::
 // --patch, --preset (which excludes --patch), --flash and --fresh-flash (which
 // excludes --flash).
 void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_path, bool& fresh_flash);
+// --set FIELD=VALUE (repeatable) and --allow-out-of-range, the edits of a patch.
+void AddPatchEditOptions(CLI::App& app, std::vector<std::string>& sets, bool& allow_out_of_range);
 }  // namespace huxsim

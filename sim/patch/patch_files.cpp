@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-#include "formats/file_io.h"
 #include "cli/sim_error.h"
+#include "formats/file_io.h"
+#include "patch/flash_slots.h"
 
 namespace huxsim
 {
@@ -46,20 +47,83 @@ nlohmann::json WithoutPresetKeys(nlohmann::json patch)
     return patch;
 }
 
-SettingsImage PatchFromText(const std::string& path, const std::string& text)
+// Follows a parse far enough to say in which field it failed: the key of the
+// top-level object whose value was being read.
+class FieldOfParseError : public nlohmann::json_sax<nlohmann::json>
 {
-    nlohmann::json patch;
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return Enter(); }
+    bool key(string_t& name) override
+    {
+        if(depth_ == 1)
+            field_ = name;
+        return true;
+    }
+    bool end_object() override { return Leave(); }
+    bool start_array(std::size_t) override { return Enter(); }
+    bool end_array() override { return Leave(); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception&) override
+    {
+        token_ = token;
+        return false;
+    }
+
+    // Empty when the error lies outside any field.
+    const std::string& Field() const { return field_; }
+    const std::string& Token() const { return token_; }
+
+  private:
+    bool Enter()
+    {
+        ++depth_;
+        return true;
+    }
+    bool Leave()
+    {
+        if(--depth_ == 1)
+            field_.clear();
+        return true;
+    }
+
+    int         depth_ = 0;
+    std::string field_;
+    std::string token_;
+};
+
+nlohmann::json ParsePatchJson(const std::string& path, const std::string& text)
+{
     try
     {
-        patch = nlohmann::json::parse(text);
+        return nlohmann::json::parse(text);
     }
-    catch(const nlohmann::json::parse_error& error)
+    catch(const nlohmann::json::exception& error)
     {
-        throw SimError(path + ": not valid JSON: " + error.what());
+        FieldOfParseError locate;
+        nlohmann::json::sax_parse(text, &locate);
+        const std::string& field = locate.Field();
+        // 406: a number too large for a double.
+        if(!field.empty() && error.id == 406)
+            throw SimError(path + ": " + field + ": " + locate.Token()
+                           + " is beyond the range of any number");
+        throw SimError(path + ": not valid JSON" + (field.empty() ? "" : " (in " + field + ")") + ": "
+                       + error.what());
     }
+}
+
+SettingsImage PatchFromText(const std::string& path, const std::string& text, RangeCheck check,
+                            std::vector<std::string>* warnings)
+{
+    const nlohmann::json patch = ParsePatchJson(path, text);
     try
     {
-        return PatchToImage(WithoutPresetKeys(patch));
+        return PatchToImage(WithoutPresetKeys(patch), check, warnings);
     }
     catch(const PatchError& error)
     {
@@ -82,15 +146,18 @@ SettingsImage ImageFromBytes(const std::string& path, const std::vector<uint8_t>
     if(bytes.size() < kRecordSize)
         throw SimError(path + ": too short for a settings image (" + std::to_string(bytes.size())
                        + " bytes, the record has " + std::to_string(kRecordSize) + ")");
+    // Anything longer than a record is a flash file: its current save.
+    if(bytes.size() > kRecordSize)
+        return CurrentSave(bytes);
     SettingsImage image;
     memcpy(image.data(), bytes.data(), kRecordSize);
     return image;
 }
 }  // namespace
 
-SettingsImage LoadPatchFile(const std::string& path)
+SettingsImage LoadPatchFile(const std::string& path, RangeCheck check, std::vector<std::string>* warnings)
 {
-    return PatchFromText(path, ReadFileText(path));
+    return PatchFromText(path, ReadFileText(path), check, warnings);
 }
 
 SettingsImage LoadImageFile(const std::string& path)
@@ -102,7 +169,7 @@ SettingsImage LoadPatchOrImage(const std::string& path)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     if(LooksLikeJson(bytes))
-        return PatchFromText(path, std::string(bytes.begin(), bytes.end()));
+        return PatchFromText(path, std::string(bytes.begin(), bytes.end()), RangeCheck::Skip, nullptr);
     return ImageFromBytes(path, bytes);
 }
 

@@ -418,7 +418,7 @@ void DrawAxis(Layout& layout)
         snprintf(label, sizeof label, seconds == floor(seconds) ? "%.0f s" : "%g s", seconds);
         layout.Text(label, x - layout.TextWidth(label, kSmallFont, "sans-serif") / 2, top + 6, kDim, kSmallFont);
     }
-    layout.Text("seconds since power-on", kLeft, top + 24, kDim, kSmallFont);
+    layout.Text("seconds since the render started, as in the output file", kLeft, top + 24, kDim, kSmallFont);
 }
 
 bool EndsWith(const std::string& text, const std::string& tail)
@@ -449,10 +449,19 @@ void RenderPicture::Add(const float* interleaved, size_t frames, uint64_t first_
     overview_.Add(interleaved, frames, first_frame);
 }
 
-void RenderPicture::Draw(const std::vector<OutputChange>& outputs, const std::vector<host::DisplayFrame>& display,
-                         uint64_t end_frame)
+void RenderPicture::Draw(const std::vector<OutputChange>& outputs, const std::vector<host::DisplayFrame>& board_display,
+                         uint64_t start_frame, uint64_t end_frame)
 {
     (void)end_frame;  // the axis keeps the planned length: a reset shows as the output stopping
+    // The display on the render's clock: what it showed when the render started, at 0.
+    std::vector<host::DisplayFrame> display;
+    for(const host::DisplayFrame& frame : board_display)
+    {
+        if(frame.frame <= start_frame && !display.empty())
+            display.clear();
+        display.push_back(frame);
+        display.back().frame = frame.frame > start_frame ? frame.frame - start_frame : 0;
+    }
     file_ = std::make_unique<PendingFile>(path_);
     cairo_surface_t* surface = svg_ ? cairo_svg_surface_create(file_->TempPath().c_str(), kWidth, kHeight)
                                     : cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);

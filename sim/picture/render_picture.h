@@ -1,6 +1,7 @@
 // `render --picture`: a picture of what a render did, so a person can see a patch
 // without listening: the output's waveform and spectrogram on one time axis, the CV
-// and gate outputs and the display's pages below. PNG or SVG, drawn with cairo.
+// and gate outputs and the display's pages below. PNG or SVG, drawn with cairo. Its
+// time is the output file's: seconds since the render started.
 #pragma once
 
 #include <stdint.h>
@@ -24,10 +25,11 @@ class RenderPicture
 
     // The output as it is written, consecutive frames from `first_frame` on.
     void Add(const float* interleaved, size_t frames, uint64_t first_frame);
-    // Draws the picture into a temporary file beside `path`; `end_frame` is where the
-    // run ended (a reset can end it early).
+    // Draws the picture into a temporary file beside `path`. `outputs` are on the
+    // render's clock, `display` on the board's, where the render started at
+    // `start_frame`; `end_frame` is where the run ended (a reset can end it early).
     void Draw(const std::vector<OutputChange>& outputs, const std::vector<host::DisplayFrame>& display,
-              uint64_t end_frame);
+              uint64_t start_frame, uint64_t end_frame);
     // Moves the drawn picture into place.
     void Commit();
 

@@ -42,7 +42,8 @@ PlayMode::PlayMode(CLI::App& app)
     p.add_flag("--list-midi", options_.list_midi, "List the MIDI input ports and exit");
 
     AddControlOptions(p, options_.controls, options_.control_curves);
-    AddFlashOptions(p, options_.patch_path, options_.flash_path, options_.fresh_flash);
+    AddFlashOptions(p, options_.patch.path, options_.flash_path, options_.fresh_flash);
+    AddPatchEditOptions(p, options_.patch.sets, options_.patch.allow_out_of_range);
     p.add_option("--stop-at", options_.stop_at_seconds, "Simulated seconds to run (default: until q)")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.001, 86400.0));

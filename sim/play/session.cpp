@@ -18,7 +18,7 @@
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/world.h"
-#include "patch/patch_files.h"
+#include "patch/patch_request.h"
 #include "play/keys.h"
 #include "play/live_board.h"
 #include "play/midi_input.h"
@@ -177,8 +177,7 @@ PlayInputs LoadInputs(const PlayOptions& options)
     if(options.loop)
         inputs.audio.Loop();
     inputs.controls = LoadControls(options.controls, options.control_curves);
-    if(!options.patch_path.empty())
-        inputs.patch = LoadPatchFile(options.patch_path);
+    inputs.patch    = LoadRequestedPatch(options.patch, std::cerr);
     inputs.presses = LoadPresses(inputs.patch.has_value(), "");
     return inputs;
 }

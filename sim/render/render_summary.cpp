@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "host/clock.h"
+#include "m7/m7_target.h"
 
 namespace huxsim
 {
@@ -59,6 +60,8 @@ std::string RenderSummary(const OutputMeter& meter, const RunFigures& figures)
         snprintf(text + used, sizeof text - used, "  output peak: left %s, right %s; clipped samples: %llu\n",
                  Level(meter.Peak(0)).c_str(), Level(meter.Peak(1)).c_str(),
                  static_cast<unsigned long long>(meter.Clipped()));
+    if(figures.m7_blocks)
+        return text + M7BlockSummary(*figures.m7_blocks);
     if(figures.blocks == 0)
         snprintf(text + used, sizeof text - used, "  audio interrupt: never ran\n");
     else

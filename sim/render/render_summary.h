@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/run.h"
+#include "m7/world_records.h"
 
 namespace huxsim
 {
@@ -32,6 +33,8 @@ struct RunFigures
     double              mean_block_seconds;  // host time of the callback per block
     double              worst_block_seconds;
     host::RunEnded::Why ended_by;
+    // On the Cortex-M7 target: its instruction counts per block instead of host time.
+    const m7world::BlockFigures* m7_blocks = nullptr;
 };
 
 std::string RenderSummary(const OutputMeter& meter, const RunFigures& figures);

@@ -87,6 +87,11 @@ ControlInput LoadControlCurve(const std::string& assignment)
            || !ParseLevel(level_text, &fraction) || (words >> extra))
             throw SimError(path + ":" + std::to_string(number) + ": expected \"SECONDS LEVEL\" (" + kLevelRule
                            + ")");
+        // The curve is read as a timeline: a point earlier than the one before it
+        // is a typing slip, not a jump back in time.
+        if(!input.points.empty() && seconds < input.points.back().seconds)
+            throw SimError(path + ":" + std::to_string(number) + ": time " + time_text
+                           + " comes before the previous point's");
         input.points.push_back({seconds, fraction});
     }
     if(input.points.empty())

@@ -4,15 +4,18 @@
 #include <math.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
+#include "cli/sim_error.h"
 #include "formats/file_io.h"
+#include "patch/flash_slots.h"
 #include "world/flash_location.h"
 #include "host/clock.h"
 #include "host/midi_uart.h"
 #include "host/qspi_flash.h"
 #include "host/world.h"
-#include "cli/sim_error.h"
+#include "world/flash_location.h"
 
 namespace huxsim
 {
@@ -33,6 +36,21 @@ PressScript ParseScriptFile(const std::string& path, double start_seconds)
     {
         throw SimError(path + ": " + error.what());
     }
+}
+
+// The flash file's contents in memory only, so that nothing the run does reaches the
+// file: a patch from the command line must not take the place of the saved settings.
+void LoadScratchCopy(const std::string& path)
+{
+    std::error_code error;
+    if(!std::filesystem::exists(path, error))
+        return;
+    if(!std::filesystem::is_regular_file(path, error))
+        throw SimError(path + ": cannot use as the flash file (not a regular file)");
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    if(bytes.size() > host::QspiFlash::kSize)
+        throw SimError(path + ": cannot use as the flash file (larger than the 8 MiB flash)");
+    host::QspiFlash::Get().Load(0, bytes);
 }
 
 host::PanelButton PanelButtonOf(ScriptButton button)
@@ -66,6 +84,11 @@ PressScript LoadPresses(bool load_patch, const std::string& script_path)
     presses.presses.insert(presses.presses.end(), script.presses.begin(), script.presses.end());
     presses.end_seconds = script.end_seconds;
     return presses;
+}
+
+double PatchLoadedSeconds()
+{
+    return ParsePressScript(kLoadSavedSettingsPresses, kPanelReadySeconds).end_seconds;
 }
 
 void SchedulePresses(const PressScript& presses)
@@ -103,7 +126,7 @@ std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants
     return controls;
 }
 
-void SetControls(const std::vector<ControlInput>& controls)
+void SetControls(const std::vector<ControlInput>& controls, uint64_t start_frame)
 {
     for(const ControlInput& control : controls)
     {
@@ -114,17 +137,17 @@ void SetControls(const std::vector<ControlInput>& controls)
         }
         std::vector<host::CurvePoint> points;
         for(const ControlPoint& point : control.points)
-            points.push_back({FrameAt(point.seconds), point.fraction});
+            points.push_back({start_frame + FrameAt(point.seconds), point.fraction});
         host::World::Get().SetControlCurve(control.index, std::move(points));
     }
 }
 
-void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch)
+void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch,
+                bool keep_patch)
 {
     host::QspiFlash& flash = host::QspiFlash::Get();
-    if(erased)
-        flash.EraseAll();
-    else
+    flash.EraseAll();
+    if(!erased)
     {
         std::string file = path;
         if(file.empty())
@@ -132,11 +155,28 @@ void SetUpFlash(bool erased, const std::string& path, const std::optional<Settin
             file = DefaultFlashPath();
             CreateParentDirectories(file);
         }
-        std::string error;
-        if(!flash.AttachFile(file, &error))
-            throw SimError(file + ": cannot use as the flash file (" + error + ")");
+        if(patch && !keep_patch)
+            LoadScratchCopy(file);
+        else
+        {
+            std::string error;
+            if(!flash.AttachFile(file, &error))
+                throw SimError(file + ": cannot use as the flash file (" + error + ")");
+        }
     }
     if(patch)
-        flash.Load(0, std::vector<uint8_t>(patch->begin(), patch->end()));
+    {
+        // As a save on the unit would: the slot not holding the current save, which
+        // stays as the previous one.
+        const SlotWrite save = NextSave(flash.Read(0, SlotsSize()), *patch);
+        flash.Load(save.offset, save.bytes);
+    }
+}
+
+void CheckFlashSaves()
+{
+    const std::string& error = host::QspiFlash::Get().SaveError();
+    if(!error.empty())
+        throw SimError(error + "; the settings the firmware saved are not in the file");
 }
 }  // namespace huxsim

@@ -2,6 +2,7 @@
 // without a path, and the install manifest removes all of it again.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,16 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+// The line of `listing` that names preset `name`, without the padding after the name.
+std::string ListedAs(const std::string& listing, const std::string& name)
+{
+    std::istringstream lines(listing);
+    for(std::string line; std::getline(lines, line);)
+        if(line.rfind(name + " ", 0) == 0)
+            return name + " " + line.substr(line.find_first_not_of(' ', name.size()));
+    return "";
+}
 
 class Installed : public testing::Test
 {
@@ -42,7 +53,10 @@ TEST_F(Installed, HuxsimListsThePresetsAndRendersOneByName)
 
     const sim_test::ProgramRun list = Huxsim({"patch", "list"});
     ASSERT_EQ(list.exit_code, 0) << list.err;
-    EXPECT_NE(list.out.find("warm-pad  Two detuned sawtooths"), std::string::npos) << list.out;
+    EXPECT_EQ(ListedAs(list.out, "warm-pad"),
+              "warm-pad Two slowly beating sawtooths through a soft low-pass, chorus and a long reverb; play it "
+              "from MIDI")
+        << list.out;
 
     const sim_test::ProgramRun render =
         Huxsim({"render", "--preset", "warm-pad", "--fresh-flash", "-q", "--stop-at", "0.3", "-o", "out.wav"});
@@ -59,8 +73,7 @@ TEST_F(Installed, AUsersOwnPresetComesFirstAndHidesAShippedOneOfItsName)
     const sim_test::ProgramRun list = Huxsim({"patch", "list"});
     ASSERT_EQ(list.exit_code, 0) << list.err;
     EXPECT_EQ(list.out.find("aaa-mine"), 0u) << list.out;
-    EXPECT_NE(list.out.find("warm-pad  my own pad"), std::string::npos) << list.out;
-    EXPECT_EQ(list.out.find("Two detuned sawtooths"), std::string::npos) << list.out;
+    EXPECT_EQ(ListedAs(list.out, "warm-pad"), "warm-pad my own pad") << list.out;
 }
 
 TEST_F(Installed, TheManifestRemovesEverythingInstalled)

@@ -1,6 +1,7 @@
 // Every way a run can be asked wrongly: a message naming what is wrong, a non-zero
 // exit status, and no output file left behind.
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,17 @@ void WriteInputs(const ScratchDir& dir)
     dir.Write("byte.json", R"({"oscWaveform": 256})");
     dir.Write("type.json", R"({"filterFreq": "high"})");
     dir.Write("huge.json", R"({"reverbLPFFreq": 1e39})");
+    dir.Write("beyond-double.json", R"({"oscOn": true, "oscFreq": 1e400})");
+    dir.Write("feedback.json", R"({"delayFeedbackL": 1.5})");
     dir.Write("short.json", R"({"smFreq": [100, 100]})");
     dir.Write("version.json", R"({"settingsVersion": 4})");
     dir.Write("broken.json", "{\"oscOn\": true,\n \"oscFreq\": }");
     dir.Write("erased.img", std::string(692, '\xff'));
     dir.Write("not.mid", "RIFF\x24\0\0\0WAVEfmt ");
     dir.Write("curve.txt", "0 0.5\n1 lots\n");
+    dir.Write("save.press", "Right\nSelect\nRight\nUp\n");
+    // A flash file whose saves cannot be written: a link into a missing directory.
+    std::filesystem::create_symlink("nowhere/flash.bin", dir.Path("dangling.bin"));
 }
 
 const ErrorCase kCases[] = {
@@ -82,6 +88,10 @@ const ErrorCase kCases[] = {
      {"render", "--fresh-flash", "--patch", "key.json"},
      "out.wav",
      "key.json: unknown field \"oscFrequency\""},
+    {"OutputFromPastTheEnd",
+     {"render", "--fresh-flash", "--stop-at", "2", "--output-from", "2"},
+     "out.wav",
+     "--output-from 2: at or past the end of the render (2 s long)"},
     {"OutputInMissingDirectory",
      {"render", "--fresh-flash", "-o", "nowhere/out.wav"},
      "nowhere",
@@ -93,7 +103,7 @@ const ErrorCase kCases[] = {
     {"ByteOutOfRange",
      {"patch", "build", "byte.json", "-o", "out.img"},
      "out.img",
-     "oscWaveform: 256 is out of range"},
+     "oscWaveform: 256 is out of range (0 to 255)"},
     {"WrongType",
      {"patch", "build", "type.json", "-o", "out.img"},
      "out.img",
@@ -102,6 +112,34 @@ const ErrorCase kCases[] = {
      {"patch", "build", "huge.json", "-o", "out.img"},
      "out.img",
      "reverbLPFFreq: 1e+39 is not a finite"},
+    {"NumberBeyondAnyDouble",
+     {"patch", "build", "beyond-double.json", "-o", "out.img"},
+     "out.img",
+     "beyond-double.json: oscFreq: 1e400 is beyond the range of any number"},
+    {"NumberBeyondAnyDoubleInRender",
+     {"render", "--fresh-flash", "--patch", "beyond-double.json"},
+     "out.wav",
+     "beyond-double.json: oscFreq: 1e400"},
+    {"BeyondWhatThePanelCanSet",
+     {"render", "--fresh-flash", "--patch", "feedback.json"},
+     "out.wav",
+     "feedback.json: delayFeedbackL: 1.5 is outside what the panel can set (0 to 0.99)"},
+    {"SetOfAnUnknownField",
+     {"render", "--fresh-flash", "--set", "oscFrequency=1"},
+     "out.wav",
+     "--set oscFrequency=1: unknown field \"oscFrequency\""},
+    {"SetWithoutAValue",
+     {"patch", "build", "--set", "oscFreq", "-o", "out.img"},
+     "out.img",
+     "--set oscFreq: expected"},
+    {"SetOfAnElementBeyondTheArray",
+     {"patch", "build", "--set", "lfoFreq[3]=1", "-o", "out.img"},
+     "out.img",
+     "--set lfoFreq[3]=1: no element 3 there (lfoFreq is an array of 3)"},
+    {"SetOfAnUnknownName",
+     {"patch", "build", "--set", "oscWaveform=SAWW", "-o", "out.img"},
+     "out.img",
+     "--set oscWaveform=SAWW: oscWaveform: \"SAWW\" is not a waveform (SIN, TRI"},
     {"ArrayTooShort",
      {"patch", "build", "short.json", "-o", "out.img"},
      "out.img",
@@ -114,14 +152,10 @@ const ErrorCase kCases[] = {
      {"patch", "build", "broken.json", "-o", "out.img"},
      "out.img",
      "broken.json: not valid JSON"},
-    {"DumpOfErasedFlash",
-     {"patch", "dump", "erased.img", "-o", "out.json"},
-     "out.json",
-     "erased.img: holds no saved settings"},
-    {"DumpOfMissingImage",
-     {"patch", "dump", "none.img", "-o", "out.json"},
-     "out.json",
-     "none.img: cannot open"},
+    {"SaveThatCannotBeWritten",
+     {"render", "--flash", "dangling.bin", "--script", "save.press", "--stop-at", "1"},
+     "out.wav",
+     "dangling.bin: could not be saved"},
     {"PatchWithoutSubcommand", {"patch"}, "out.img", "subcommand"},
 };
 

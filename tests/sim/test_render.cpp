@@ -88,11 +88,12 @@ TEST(Render, AnInputAt44100HzIsConvertedTo48kHzAndSetsTheLength)
     sim_test::WriteWav(dir.Path("tone.wav"), 44100, 1, tone);
     dir.Write("slicer.press", kSlicerOff);
 
-    const auto result = dir.Huxsim({"render", "--fresh-flash", "-i", "tone.wav", "--script", "slicer.press"});
+    const auto result =
+        dir.Huxsim({"render", "--fresh-flash", "-i", "tone.wav", "--script", "slicer.press", "--tail", "0"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.err.find("44100 Hz; converted to 48000 Hz"), std::string::npos) << result.err;
     const sim_test::Wav out = ReadWav(dir.Path("out.wav"));
-    EXPECT_EQ(out.Frames(), 48000u) << "the render lasts as long as the input";
+    EXPECT_EQ(out.Frames(), 48000u) << "the render lasts as long as the input (without a tail)";
     const std::vector<float> passed = out.Channel(1, 30000, 48000);
     EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(passed), 2 * 441.0, 6.0);
 }

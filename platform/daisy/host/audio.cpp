@@ -79,4 +79,11 @@ void Audio::RunBlock(uint64_t first_frame)
     if(sink_)
         sink_(out, kBlockFrames, first_frame);
 }
+
+void Audio::Replay(const float* interleaved, uint64_t first_frame)
+{
+    ++blocks_;
+    if(sink_)
+        sink_(interleaved, kBlockFrames, first_frame);
+}
 }  // namespace host

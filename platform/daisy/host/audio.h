@@ -35,6 +35,9 @@ class Audio
     // One interrupt: the block of frames [first_frame, first_frame + 48) through the
     // source, the callback and the sink. The clock calls this at each boundary.
     void RunBlock(uint64_t first_frame);
+    // A block the callback computed elsewhere (on the Cortex-M7 target): to the sink,
+    // as one from RunBlock would go.
+    void Replay(const float* interleaved, uint64_t first_frame);
 
   private:
     Audio() = default;
