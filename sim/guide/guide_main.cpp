@@ -38,7 +38,8 @@ int Check(const GuideOptions& options, const std::string& text, const std::map<i
         if(slot.shown == drawn.at(slot.request.guide_line))
             continue;
         ++stale;
-        std::cout << options.guide << ":" << slot.request.guide_line << ": the picture of " << slot.request.script
+        std::cout << options.guide << ":" << slot.request.guide_line << ": the picture of "
+                  << slot.request.script
                   << (slot.request.last_line ? ":" + std::to_string(*slot.request.last_line) : "")
                   << " is not what the firmware draws; it draws:\n"
                   << drawn.at(slot.request.guide_line);

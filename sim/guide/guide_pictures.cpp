@@ -35,8 +35,9 @@ std::optional<PictureRequest> RequestOn(const std::string& line, int number)
     if(line.rfind("<!-- picture", 0) != 0)
         return std::nullopt;
     if(!std::regex_match(line, match, RequestPattern()))
-        throw GuideError("line " + std::to_string(number)
-                         + ": a picture request reads <!-- picture: SCRIPT --> or <!-- picture: SCRIPT:LINE -->");
+        throw GuideError(
+            "line " + std::to_string(number)
+            + ": a picture request reads <!-- picture: SCRIPT --> or <!-- picture: SCRIPT:LINE -->");
     PictureRequest request{match[1].str(), std::nullopt, number};
     if(match[3].matched)
         request.last_line = std::stoi(match[3].str());

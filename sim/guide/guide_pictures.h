@@ -20,9 +20,9 @@ namespace huxsim
 {
 struct PictureRequest
 {
-    std::string           script;      // as the guide names it
-    std::optional<int>    last_line;   // none: the whole script
-    int                   guide_line;  // where the request stands, from 1
+    std::string        script;      // as the guide names it
+    std::optional<int> last_line;   // none: the whole script
+    int                guide_line;  // where the request stands, from 1
 };
 
 // A request and the picture the guide shows for it now, if any.

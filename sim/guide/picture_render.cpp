@@ -60,7 +60,8 @@ int Run(std::vector<std::string> argv, const std::string& log)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t     pid    = 0;
     const int failed = posix_spawn(&pid, words[0], &actions, nullptr, words.data(), environ);
@@ -91,9 +92,9 @@ DisplayPicture RenderPicture(const std::string& huxsim, const std::string& guide
 
     ScratchFolder scratch;
     WriteFileAtomically(scratch.Path("script.press"), script);
-    const int status = Run({huxsim, "render", "--fresh-flash", "--quiet", "--script", scratch.Path("script.press"),
-                            "--stop-at", std::to_string(stop_seconds), "-o", scratch.Path("out.wav"),
-                            "--transcript", scratch.Path("display.txt")},
+    const int status = Run({huxsim, "render", "--fresh-flash", "--quiet", "--script",
+                            scratch.Path("script.press"), "--stop-at", std::to_string(stop_seconds), "-o",
+                            scratch.Path("out.wav"), "--transcript", scratch.Path("display.txt")},
                            scratch.Path("log.txt"));
     if(status != 0)
         throw GuideError(where + ": huxsim failed: " + ReadFileText(scratch.Path("log.txt")));

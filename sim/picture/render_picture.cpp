@@ -19,15 +19,15 @@ namespace huxsim
 {
 namespace
 {
-constexpr int    kWidth      = 1400;
-constexpr int    kLeft       = 110;  // lane names
-constexpr int    kRight      = 24;
-constexpr int    kPlotWidth  = kWidth - kLeft - kRight;
-constexpr int    kGap        = 14;
-constexpr double kFontSize   = 12.0;
-constexpr double kSmallFont  = 10.0;
-constexpr double kLowestDb   = -100.0;
-constexpr int    kMiniChars  = 16;
+constexpr int    kWidth     = 1400;
+constexpr int    kLeft      = 110;  // lane names
+constexpr int    kRight     = 24;
+constexpr int    kPlotWidth = kWidth - kLeft - kRight;
+constexpr int    kGap       = 14;
+constexpr double kFontSize  = 12.0;
+constexpr double kSmallFont = 10.0;
+constexpr double kLowestDb  = -100.0;
+constexpr int    kMiniChars = 16;
 
 struct Lane
 {
@@ -75,11 +75,12 @@ Rgb HeatColour(float db)
                                                    {0.93, 0.41, 0.15},
                                                    {0.98, 0.71, 0.10},
                                                    {0.99, 1.0, 0.64}}};
-    double t = std::isfinite(db) ? (db - kLowestDb) / -kLowestDb : 0.0;
-    t        = std::clamp(t, 0.0, 1.0) * (kStops.size() - 1);
-    const size_t k = std::min(static_cast<size_t>(t), kStops.size() - 2);
-    const double f = t - k;
-    return {kStops[k].r + f * (kStops[k + 1].r - kStops[k].r), kStops[k].g + f * (kStops[k + 1].g - kStops[k].g),
+    double                              t      = std::isfinite(db) ? (db - kLowestDb) / -kLowestDb : 0.0;
+    t                                          = std::clamp(t, 0.0, 1.0) * (kStops.size() - 1);
+    const size_t k                             = std::min(static_cast<size_t>(t), kStops.size() - 2);
+    const double f                             = t - k;
+    return {kStops[k].r + f * (kStops[k + 1].r - kStops[k].r),
+            kStops[k].g + f * (kStops[k + 1].g - kStops[k].g),
             kStops[k].b + f * (kStops[k + 1].b - kStops[k].b)};
 }
 
@@ -144,9 +145,10 @@ class Layout
     // Round times, about ten across the picture.
     std::vector<double> Ticks() const
     {
-        static constexpr double kSteps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800};
-        const double span = Seconds(end_) - Seconds(first_);
-        double       step = kSteps[std::size(kSteps) - 1];
+        static constexpr double kSteps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1,   2,   5,
+                                            10,   15,   30,   60,  120, 300, 600, 1800};
+        const double            span     = Seconds(end_) - Seconds(first_);
+        double                  step     = kSteps[std::size(kSteps) - 1];
         for(double candidate : kSteps)
             if(span / candidate <= 12.0)
             {
@@ -191,10 +193,11 @@ void DrawTitle(Layout& layout, const std::string& name, const SignalOverview& ov
         }
     const double top = layout.Begin(kTitle);
     char         span[96];
-    snprintf(span, sizeof span, "%.3f s to %.3f s", layout.Seconds(layout.First()), layout.Seconds(layout.End()));
+    snprintf(span, sizeof span, "%.3f s to %.3f s", layout.Seconds(layout.First()),
+             layout.Seconds(layout.End()));
     layout.Text(name, kLeft, top + 22, kText, 16.0);
-    layout.Text(std::string(span) + "    peak left " + Decibels(peak[0]) + ", right " + Decibels(peak[1]), kLeft,
-                top + 40, kDim, kFontSize);
+    layout.Text(std::string(span) + "    peak left " + Decibels(peak[0]) + ", right " + Decibels(peak[1]),
+                kLeft, top + 40, kDim, kFontSize);
 }
 
 void DrawWave(Layout& layout, const Lane& lane, int channel, const SignalOverview& overview)
@@ -216,8 +219,9 @@ void DrawWave(Layout& layout, const Lane& lane, int channel, const SignalOvervie
         const WaveColumn& wave = overview.Wave(channel, column);
         if(wave.count == 0)
             continue;
-        const double x = kLeft + column * step;
-        const double high = std::clamp<double>(wave.high, -1.1, 1.1), low = std::clamp<double>(wave.low, -1.1, 1.1);
+        const double x    = kLeft + column * step;
+        const double high = std::clamp<double>(wave.high, -1.1, 1.1),
+                     low  = std::clamp<double>(wave.low, -1.1, 1.1);
         SetColour(cr, kChannelColour[channel], 0.45);
         cairo_rectangle(cr, x, middle - high * scale, step, std::max(1.0, (high - low) * scale));
         cairo_fill(cr);
@@ -232,12 +236,12 @@ void DrawWave(Layout& layout, const Lane& lane, int channel, const SignalOvervie
 
 void DrawSpectrogram(Layout& layout, const SignalOverview& overview)
 {
-    const double top = layout.Begin(kSpectrogram);
-    const auto   db  = overview.SpectrogramDb();
-    const int    columns = static_cast<int>(overview.Columns());
-    const int    rows    = static_cast<int>(SignalOverview::kBands);
-    cairo_surface_t* image  = cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, rows);
-    const int        stride = cairo_image_surface_get_stride(image);
+    const double     top     = layout.Begin(kSpectrogram);
+    const auto       db      = overview.SpectrogramDb();
+    const int        columns = static_cast<int>(overview.Columns());
+    const int        rows    = static_cast<int>(SignalOverview::kBands);
+    cairo_surface_t* image   = cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns, rows);
+    const int        stride  = cairo_image_surface_get_stride(image);
     cairo_surface_flush(image);
     unsigned char* pixels = cairo_image_surface_get_data(image);
     for(int column = 0; column < columns; ++column)
@@ -260,7 +264,8 @@ void DrawSpectrogram(Layout& layout, const SignalOverview& overview)
     cairo_surface_destroy(image);
 
     // Frequency marks on the log scale.
-    const double span = log(SignalOverview::BandEdgeHz(SignalOverview::kBands) / SignalOverview::BandEdgeHz(0));
+    const double span =
+        log(SignalOverview::BandEdgeHz(SignalOverview::kBands) / SignalOverview::BandEdgeHz(0));
     for(double hz : {50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0})
     {
         const double y = top + rows - rows * log(hz / SignalOverview::BandEdgeHz(0)) / span;
@@ -278,18 +283,18 @@ void DrawSpectrogram(Layout& layout, const SignalOverview& overview)
 
 void DrawCv(Layout& layout, const std::vector<OutputChange>& outputs)
 {
-    const double top = layout.Begin(kCv);
+    const double top       = layout.Begin(kCv);
     float        top_volts = host::Dac::kFullScaleVolts;
     for(const OutputChange& change : outputs)
         if(change.output < 2)
             top_volts = std::max(top_volts, change.volts);
-    cairo_t*     cr    = layout.Cr();
-    const double scale = (kCv.height - 8) / top_volts;
+    cairo_t*     cr      = layout.Cr();
+    const double scale   = (kCv.height - 8) / top_volts;
     const double floor_y = top + kCv.height - 4;
     bool         any     = false;
     for(int output = 0; output < 2; ++output)
     {
-        double x = kLeft, y = floor_y;
+        double y       = floor_y;
         bool   started = false;
         cairo_new_path(cr);
         for(const OutputChange& change : outputs)
@@ -305,8 +310,7 @@ void DrawCv(Layout& layout, const std::vector<OutputChange>& outputs)
                 cairo_line_to(cr, at, level);
             }
             started = true;
-            x = at;
-            y = level;
+            y       = level;
         }
         if(!started)
             continue;
@@ -315,7 +319,6 @@ void DrawCv(Layout& layout, const std::vector<OutputChange>& outputs)
         SetColour(cr, kChannelColour[output]);
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
-        (void)x;
     }
     char volts[16];
     snprintf(volts, sizeof volts, "%.1f V", top_volts);
@@ -333,7 +336,7 @@ void DrawGates(Layout& layout, const std::vector<OutputChange>& outputs)
     cairo_t*     cr  = layout.Cr();
     for(int gate = 0; gate < 2; ++gate)
     {
-        const double row = top + 4 + gate * (kGates.height / 2.0);
+        const double row   = top + 4 + gate * (kGates.height / 2.0);
         bool         high  = false;
         double       since = kLeft;
         auto         bar   = [&](double until) {
@@ -354,23 +357,25 @@ void DrawGates(Layout& layout, const std::vector<OutputChange>& outputs)
         if(high)
             bar(kLeft + kPlotWidth);
     }
-    const bool any_high = std::any_of(outputs.begin(), outputs.end(),
-                                      [](const OutputChange& change) { return change.output >= 2 && change.code; });
+    const bool any_high = std::any_of(outputs.begin(), outputs.end(), [](const OutputChange& change) {
+        return change.output >= 2 && change.code;
+    });
     if(!any_high)
-        layout.Text("both gate outputs stayed low", kLeft + 10, top + kGates.height / 2.0 + 4, kDim, kSmallFont);
+        layout.Text("both gate outputs stayed low", kLeft + 10, top + kGates.height / 2.0 + 4, kDim,
+                    kSmallFont);
 }
 
 // A small copy of the display, both rows, for each new page; a tick for every other
 // change of the picture.
 void DrawDisplay(Layout& layout, const std::vector<host::DisplayFrame>& display)
 {
-    const double top  = layout.Begin(kDisplay);
-    const char*  mono = "monospace";
-    const double char_width = layout.TextWidth("M", kSmallFont, mono);
-    const double box_width  = kMiniChars * char_width + 6;
-    double       free_from[2] = {0.0, 0.0};  // where each of the two label rows is free again
-    const host::DisplayFrame* previous = nullptr;
-    bool                      labelled = false;
+    const double              top          = layout.Begin(kDisplay);
+    const char*               mono         = "monospace";
+    const double              char_width   = layout.TextWidth("M", kSmallFont, mono);
+    const double              box_width    = kMiniChars * char_width + 6;
+    double                    free_from[2] = {0.0, 0.0};  // where each of the two label rows is free again
+    const host::DisplayFrame* previous     = nullptr;
+    bool                      labelled     = false;
     for(const host::DisplayFrame& frame : display)
     {
         const bool before = frame.frame < layout.First();
@@ -416,7 +421,8 @@ void DrawAxis(Layout& layout)
         layout.VerticalLine(x, top - kGap, 6, kText);
         char label[32];
         snprintf(label, sizeof label, seconds == floor(seconds) ? "%.0f s" : "%g s", seconds);
-        layout.Text(label, x - layout.TextWidth(label, kSmallFont, "sans-serif") / 2, top + 6, kDim, kSmallFont);
+        layout.Text(label, x - layout.TextWidth(label, kSmallFont, "sans-serif") / 2, top + 6, kDim,
+                    kSmallFont);
     }
     layout.Text("seconds since the render started, as in the output file", kLeft, top + 24, kDim, kSmallFont);
 }
@@ -449,10 +455,9 @@ void RenderPicture::Add(const float* interleaved, size_t frames, uint64_t first_
     overview_.Add(interleaved, frames, first_frame);
 }
 
-void RenderPicture::Draw(const std::vector<OutputChange>& outputs, const std::vector<host::DisplayFrame>& board_display,
-                         uint64_t start_frame, uint64_t end_frame)
+void RenderPicture::Draw(const std::vector<OutputChange>&       outputs,
+                         const std::vector<host::DisplayFrame>& board_display, uint64_t start_frame)
 {
-    (void)end_frame;  // the axis keeps the planned length: a reset shows as the output stopping
     // The display on the render's clock: what it showed when the render started, at 0.
     std::vector<host::DisplayFrame> display;
     for(const host::DisplayFrame& frame : board_display)
@@ -462,10 +467,10 @@ void RenderPicture::Draw(const std::vector<OutputChange>& outputs, const std::ve
         display.push_back(frame);
         display.back().frame = frame.frame > start_frame ? frame.frame - start_frame : 0;
     }
-    file_ = std::make_unique<PendingFile>(path_);
+    file_                    = std::make_unique<PendingFile>(path_);
     cairo_surface_t* surface = svg_ ? cairo_svg_surface_create(file_->TempPath().c_str(), kWidth, kHeight)
                                     : cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
+    cairo_t*         cr      = cairo_create(surface);
     SetColour(cr, kBackground);
     cairo_paint(cr);
 
@@ -480,7 +485,8 @@ void RenderPicture::Draw(const std::vector<OutputChange>& outputs, const std::ve
     DrawAxis(layout);
 
     cairo_destroy(cr);
-    cairo_status_t status = svg_ ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png(surface, file_->TempPath().c_str());
+    cairo_status_t status =
+        svg_ ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png(surface, file_->TempPath().c_str());
     cairo_surface_finish(surface);
     if(status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface);

@@ -27,9 +27,10 @@ class RenderPicture
     void Add(const float* interleaved, size_t frames, uint64_t first_frame);
     // Draws the picture into a temporary file beside `path`. `outputs` are on the
     // render's clock, `display` on the board's, where the render started at
-    // `start_frame`; `end_frame` is where the run ended (a reset can end it early).
+    // `start_frame`. The time axis keeps the render's planned length, so a run that a
+    // reset ended early shows as the output stopping.
     void Draw(const std::vector<OutputChange>& outputs, const std::vector<host::DisplayFrame>& display,
-              uint64_t start_frame, uint64_t end_frame);
+              uint64_t start_frame);
     // Moves the drawn picture into place.
     void Commit();
 

@@ -60,7 +60,8 @@ double SignalOverview::BandEdgeHz(size_t band)
 SignalOverview::SignalOverview(size_t columns, uint64_t first_frame, uint64_t end_frame)
     : columns_(std::max<size_t>(columns, 1)),
       first_frame_(first_frame),
-      frames_per_column_(std::max(1.0, static_cast<double>(end_frame - std::min(first_frame, end_frame)) / columns_)),
+      frames_per_column_(
+          std::max(1.0, static_cast<double>(end_frame - std::min(first_frame, end_frame)) / columns_)),
       hop_(std::clamp(static_cast<uint64_t>(frames_per_column_), kShortestHop, kLongestHop)),
       power_(columns_),
       spectra_(columns_, 0),
@@ -111,9 +112,9 @@ void SignalOverview::Analyse(uint64_t centre_frame)
     fftwf_execute(fft_->plan);
 
     // A full-scale sine through the Hann window peaks at kFftSize / 4 in its bin.
-    const double       full_scale = pow(kFftSize / 4.0, 2.0);
-    const double       bin_hz     = host::kSampleRate / static_cast<double>(kFftSize);
-    std::array<double, kBands>& column = power_[ColumnOf(centre_frame)];
+    const double                full_scale = pow(kFftSize / 4.0, 2.0);
+    const double                bin_hz     = host::kSampleRate / static_cast<double>(kFftSize);
+    std::array<double, kBands>& column     = power_[ColumnOf(centre_frame)];
     for(size_t band = 0; band < kBands; ++band)
     {
         // The loudest bin whose centre lies in the band, so a tone shows at its level

@@ -14,8 +14,8 @@ namespace huxsim
 {
 struct WaveColumn
 {
-    float  low  = 0.0f;
-    float  high = 0.0f;
+    float  low         = 0.0f;
+    float  high        = 0.0f;
     double sum_squares = 0.0;
     size_t count       = 0;
     float  Rms() const;
@@ -36,8 +36,8 @@ class SignalOverview
     // Consecutive stereo frames from `first_frame` on.
     void Add(const float* interleaved, size_t frames, uint64_t first_frame);
 
-    size_t                         Columns() const { return columns_; }
-    const WaveColumn&              Wave(int channel, size_t column) const { return wave_[channel][column]; }
+    size_t            Columns() const { return columns_; }
+    const WaveColumn& Wave(int channel, size_t column) const { return wave_[channel][column]; }
     // Band power in dB relative to a full-scale sine, -infinity where nothing sounded;
     // band 0 is the lowest. Columns between two spectra take the nearer one.
     std::vector<std::array<float, kBands>> SpectrogramDb() const;
@@ -49,15 +49,15 @@ class SignalOverview
     size_t ColumnOf(uint64_t frame) const;
     void   Analyse(uint64_t centre_frame);
 
-    size_t                                 columns_;
-    uint64_t                               first_frame_;
-    double                                 frames_per_column_;
-    uint64_t                               hop_;
-    std::array<std::vector<WaveColumn>, 2> wave_;
+    size_t                                  columns_;
+    uint64_t                                first_frame_;
+    double                                  frames_per_column_;
+    uint64_t                                hop_;
+    std::array<std::vector<WaveColumn>, 2>  wave_;
     std::vector<std::array<double, kBands>> power_;
-    std::vector<unsigned>                  spectra_;  // spectra added to each column
-    std::vector<float>                     ring_;     // the last kFftSize mono samples
-    uint64_t                               seen_ = 0;  // frames added
-    std::unique_ptr<Fft>                   fft_;
+    std::vector<unsigned>                   spectra_;   // spectra added to each column
+    std::vector<float>                      ring_;      // the last kFftSize mono samples
+    uint64_t                                seen_ = 0;  // frames added
+    std::unique_ptr<Fft>                    fft_;
 };
 }  // namespace huxsim

@@ -121,9 +121,10 @@ std::string PresetPath(const std::string& name)
         if(preset.name == name)
             return preset.path;
     std::string message = "no preset named \"" + name + "\"";
-    const auto  nearest = std::min_element(presets.begin(), presets.end(), [&name](const Preset& a, const Preset& b) {
-        return EditDistance(a.name, name) < EditDistance(b.name, name);
-    });
+    const auto  nearest =
+        std::min_element(presets.begin(), presets.end(), [&name](const Preset& a, const Preset& b) {
+            return EditDistance(a.name, name) < EditDistance(b.name, name);
+        });
     if(nearest != presets.end() && EditDistance(nearest->name, name) <= std::max<size_t>(2, name.size() / 3))
         message += "; did you mean \"" + nearest->name + "\"?";
     throw SimError(message + " (huxsim patch list shows them all)");

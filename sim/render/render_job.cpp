@@ -225,11 +225,11 @@ class AudioOutput
 
   private:
     WavWriter      wav_;
-    RenderPicture* picture_;
+    RenderPicture* picture_;  // null without --picture
     OutputMeter    meter_;
-    uint64_t    start_frame_;
-    uint64_t    end_frame_;
-    uint64_t    written_;
+    uint64_t       start_frame_;
+    uint64_t       end_frame_;
+    uint64_t       written_;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail)
@@ -374,7 +374,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     recorded.Write(options, clock, end_frame);
     if(picture)
         picture->Draw(ChangesFrom(CollectOutputChanges(), clock.Started() ? clock.StartFrame() : 0),
-                      host::Display::Get().History(), clock.Started() ? clock.StartFrame() : 0, end_frame);
+                      host::Display::Get().History(), clock.Started() ? clock.StartFrame() : 0);
     output.Wav().Commit();
     recorded.Commit();
     if(picture)

@@ -28,8 +28,8 @@ class Installed : public testing::Test
   protected:
     void SetUp() override
     {
-        const sim_test::ProgramRun install =
-            guide_test::RunProgram({HUX_CMAKE_COMMAND, "--install", HUX_BUILD_DIR, "--prefix", Prefix()}, dir_.Path(""));
+        const sim_test::ProgramRun install = guide_test::RunProgram(
+            {HUX_CMAKE_COMMAND, "--install", HUX_BUILD_DIR, "--prefix", Prefix()}, dir_.Path(""));
         ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
     }
 
@@ -53,13 +53,14 @@ TEST_F(Installed, HuxsimListsThePresetsAndRendersOneByName)
 
     const sim_test::ProgramRun list = Huxsim({"patch", "list"});
     ASSERT_EQ(list.exit_code, 0) << list.err;
-    EXPECT_EQ(ListedAs(list.out, "warm-pad"),
-              "warm-pad Two slowly beating sawtooths through a soft low-pass, chorus and a long reverb; play it "
-              "from MIDI")
+    EXPECT_EQ(
+        ListedAs(list.out, "warm-pad"),
+        "warm-pad Two slowly beating sawtooths through a soft low-pass, chorus and a long reverb; play it "
+        "from MIDI")
         << list.out;
 
-    const sim_test::ProgramRun render =
-        Huxsim({"render", "--preset", "warm-pad", "--fresh-flash", "-q", "--stop-at", "0.3", "-o", "out.wav"});
+    const sim_test::ProgramRun render = Huxsim(
+        {"render", "--preset", "warm-pad", "--fresh-flash", "-q", "--stop-at", "0.3", "-o", "out.wav"});
     ASSERT_EQ(render.exit_code, 0) << render.err;
     EXPECT_TRUE(fs::is_regular_file(dir_.Path("work/out.wav")));
 }
@@ -69,7 +70,8 @@ TEST_F(Installed, AUsersOwnPresetComesFirstAndHidesAShippedOneOfItsName)
     fs::create_directories(dir_.Path("data/huxsim/presets"));
     dir_.Write("data/huxsim/presets/warm-pad.json",
                std::string(R"({"description": "my own pad", "settingsVersion": 3})"));
-    dir_.Write("data/huxsim/presets/aaa-mine.json", std::string(R"({"description": "mine", "settingsVersion": 3})"));
+    dir_.Write("data/huxsim/presets/aaa-mine.json",
+               std::string(R"({"description": "mine", "settingsVersion": 3})"));
     const sim_test::ProgramRun list = Huxsim({"patch", "list"});
     ASSERT_EQ(list.exit_code, 0) << list.err;
     EXPECT_EQ(list.out.find("aaa-mine"), 0u) << list.out;

@@ -41,15 +41,16 @@ TEST(PanelGuide, EveryPictureIsWhatTheFirmwareDraws)
 
 TEST(PanelGuide, EveryPressScriptOfTheGuideIsShownAndEveryPageHasAPicture)
 {
-    std::ifstream     in(kGuide);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream         in(kGuide);
+    const std::string     text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::set<std::string> used;
     for(const huxsim::PictureSlot& slot : huxsim::FindPictures(text))
     {
         used.insert(slot.request.script);
         EXPECT_TRUE(slot.shown) << "no picture after line " << slot.request.guide_line;
     }
-    for(const fs::directory_entry& entry : fs::directory_iterator(std::string(HUX_SOURCE_DIR) + "/docs/panel"))
+    for(const fs::directory_entry& entry :
+        fs::directory_iterator(std::string(HUX_SOURCE_DIR) + "/docs/panel"))
         EXPECT_TRUE(used.count("panel/" + entry.path().filename().string()))
             << entry.path() << " is shown nowhere in the guide";
     // The main page and the twenty pages it leads to.
@@ -69,7 +70,8 @@ TEST(PanelGuide, AStalePictureIsNamedAndRedrawingMendsIt)
 
     const sim_test::ProgramRun stale = Guide(dir, dir.Path("panel-guide.md"), true);
     EXPECT_EQ(stale.exit_code, 1);
-    EXPECT_NE(stale.out.find("panel/filter.press is not what the firmware draws"), std::string::npos) << stale.out;
+    EXPECT_NE(stale.out.find("panel/filter.press is not what the firmware draws"), std::string::npos)
+        << stale.out;
     EXPECT_NE(stale.out.find("1 picture(s) out of date"), std::string::npos) << stale.out;
     EXPECT_EQ(dir.Read("panel-guide.md"), text) << "--check changed the guide";
 
@@ -89,7 +91,8 @@ TEST(PanelGuide, AMissingPressScriptOrABadRequestIsAnErrorNamingIt)
         {"Intro\n<!-- picture: panel/nowhere.press -->\n", "panel/nowhere.press (guide line 2)"},
         {"<!-- picture: panel/main.press:9 -->\n", "the script has 1 lines, not 9"},
         {"\n\n<!-- picture panel/main.press -->\n", "line 3: a picture request reads"},
-        {"<!-- picture: panel/main.press -->\n```text\nnever closed\n", "line 2: the picture's block is never closed"},
+        {"<!-- picture: panel/main.press -->\n```text\nnever closed\n",
+         "line 2: the picture's block is never closed"},
     };
     for(const Case& c : cases)
     {
@@ -109,15 +112,16 @@ TEST(PanelGuidePictures, TheLastPictureOfATranscriptIsDrawnWithItsCursor)
     {
         std::string transcript, picture;
     };
-    const std::string ruler = "    0123456789012345\n   +----------------+\n";
+    const std::string ruler   = "    0123456789012345\n   +----------------+\n";
     const Case        cases[] = {
-        {"   0.100 s  |SUEESSSLLLCCGGPP|  cursor 0,0\n            |-S--------      |\n"
-         "   0.625 s  |L 1000  0       |  cursor 0,2\n            |                |\n",
-         ruler + ">0 |L 1000  0       |\n 1 |                |\n   +----------------+\n      ^\n"},
-        {"   0.900 s  |SUEESSSLLLCCGGPP|  cursor 1,15 blinking\n            |OS--F-----      |\n",
-         ruler + " 0 |SUEESSSLLLCCGGPP|\n>1 |OS--F-----      |\n   +----------------+\n                   ^\n"},
-        {"   0.000 s  |                |  cursor hidden\n            |                |\n",
-         ruler + " 0 |                |\n 1 |                |\n   +----------------+\n"},
+               {"   0.100 s  |SUEESSSLLLCCGGPP|  cursor 0,0\n            |-S--------      |\n"
+                       "   0.625 s  |L 1000  0       |  cursor 0,2\n            |                |\n",
+                ruler + ">0 |L 1000  0       |\n 1 |                |\n   +----------------+\n      ^\n"},
+               {"   0.900 s  |SUEESSSLLLCCGGPP|  cursor 1,15 blinking\n            |OS--F-----      |\n",
+                ruler
+                    + " 0 |SUEESSSLLLCCGGPP|\n>1 |OS--F-----      |\n   +----------------+\n                   ^\n"},
+               {"   0.000 s  |                |  cursor hidden\n            |                |\n",
+                ruler + " 0 |                |\n 1 |                |\n   +----------------+\n"},
     };
     for(const Case& c : cases)
         EXPECT_EQ(huxsim::PictureText(huxsim::LastPictureOf(c.transcript)), c.picture) << c.transcript;
@@ -127,16 +131,18 @@ TEST(PanelGuidePictures, TheLastPictureOfATranscriptIsDrawnWithItsCursor)
 TEST(PanelGuidePictures, FillingInsertsAMissingBlockAndReplacesAnOldOneOnly)
 {
     const std::string guide =
-        "a\n<!-- picture: x.press -->\nb\n<!-- picture: y.press:2 -->\n```text\nold\n```\n```text\nkept\n```\n";
+        "a\n<!-- picture: x.press -->\nb\n<!-- picture: y.press:2 "
+        "-->\n```text\nold\n```\n```text\nkept\n```\n";
     std::vector<std::optional<std::string>> shown;
-    const std::string                       filled =
-        huxsim::FillPictures(guide, [&shown](const huxsim::PictureRequest& request,
-                                             const std::optional<std::string>& before) {
+    const std::string                       filled = huxsim::FillPictures(
+                              guide, [&shown](const huxsim::PictureRequest& request, const std::optional<std::string>& before) {
             shown.push_back(before);
-            return request.script + (request.last_line ? ":" + std::to_string(*request.last_line) : "") + "\n";
+            return request.script + (request.last_line ? ":" + std::to_string(*request.last_line) : "")
+                   + "\n";
         });
-    EXPECT_EQ(filled, "a\n<!-- picture: x.press -->\n```text\nx.press\n```\nb\n<!-- picture: y.press:2 -->\n"
-                      "```text\ny.press:2\n```\n```text\nkept\n```\n");
+    EXPECT_EQ(filled,
+              "a\n<!-- picture: x.press -->\n```text\nx.press\n```\nb\n<!-- picture: y.press:2 -->\n"
+              "```text\ny.press:2\n```\n```text\nkept\n```\n");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_FALSE(shown[0]);
     EXPECT_EQ(shown[1], std::optional<std::string>("old\n"));

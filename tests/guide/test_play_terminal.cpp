@@ -32,8 +32,8 @@ class TerminalSession
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if(master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
             throw std::runtime_error("no pseudo-terminal");
-        const std::string terminal = ptsname(master_);
-        std::vector<std::string> words = {HUXSIM_PROGRAM};
+        const std::string        terminal = ptsname(master_);
+        std::vector<std::string> words    = {HUXSIM_PROGRAM};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for(std::string& word : words)
@@ -80,8 +80,7 @@ class TerminalSession
             ReadSome(20);
         pid_ = 0;
         while(ReadSome(0))
-        {
-        }
+        {}
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -118,7 +117,8 @@ TEST(PlayAtATerminal, TenQuickTapsOfRightMoveTheCursorTenCells)
     }
     ASSERT_EQ(session.Finish(), 0) << session.Output();
     // The final picture, printed once the terminal is put back.
-    EXPECT_NE(session.Output().find("|SUEESSSLLLCCGGPP|  cursor 0,10\r\n"), std::string::npos) << session.Output();
+    EXPECT_NE(session.Output().find("|SUEESSSLLLCCGGPP|  cursor 0,10\r\n"), std::string::npos)
+        << session.Output();
 }
 
 TEST(PlayAtATerminal, TheKeyLegendFitsAnEightyColumnTerminal)
@@ -126,7 +126,7 @@ TEST(PlayAtATerminal, TheKeyLegendFitsAnEightyColumnTerminal)
     std::istringstream lines(huxsim::kKeysHelp);
     for(std::string line; std::getline(lines, line);)
         EXPECT_LE(line.size(), 80u) << line;
-    sim_test::ScratchDir dir;
+    sim_test::ScratchDir       dir;
     const sim_test::ProgramRun help = dir.Huxsim({"play", "--help"});
     std::istringstream         footer(help.out.substr(help.out.find("Keys:")));
     for(std::string line; std::getline(footer, line);)
@@ -142,7 +142,7 @@ TEST(PlayLoop, TheInputFileStartsAgainEachTimeItEnds)
     sim_test::WriteWav(dir.Path("ramp.wav"), 48000, 2, ramp);
 
     std::ostringstream notes;
-    huxsim::AudioInput once = huxsim::AudioInput::FromFile(dir.Path("ramp.wav"), notes);
+    huxsim::AudioInput once   = huxsim::AudioInput::FromFile(dir.Path("ramp.wav"), notes);
     huxsim::AudioInput looped = once;
     looped.Loop();
     std::vector<float> a(2 * 250), b(2 * 250);
@@ -160,8 +160,8 @@ TEST(PlayLoop, PlaysAFileInALoopAndAsksForAFile)
 {
     sim_test::ScratchDir dir;
     sim_test::WriteWav(dir.Path("short.wav"), 48000, 2, std::vector<float>(2 * 480, 0.25f));
-    const sim_test::ProgramRun looped =
-        dir.Huxsim({"play", "-i", "short.wav", "--loop", "--audio", "none", "--fresh-flash", "--stop-at", "0.3"});
+    const sim_test::ProgramRun looped = dir.Huxsim(
+        {"play", "-i", "short.wav", "--loop", "--audio", "none", "--fresh-flash", "--stop-at", "0.3"});
     EXPECT_EQ(looped.exit_code, 0) << looped.err;
     EXPECT_NE(looped.out.find("stopped at 0.300 s"), std::string::npos) << looped.out;
 

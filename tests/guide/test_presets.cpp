@@ -37,8 +37,8 @@ nlohmann::json PresetJson(const std::string& name)
 // Two bars of kick, snare and hats at 112 BPM, for the presets that work on the input.
 std::vector<float> DrumLoop()
 {
-    constexpr double kRate = 48000.0, kBeat = 60.0 / 112.0;
-    const size_t     frames = static_cast<size_t>(8 * kBeat * kRate);
+    constexpr double   kRate = 48000.0, kBeat = 60.0 / 112.0;
+    const size_t       frames = static_cast<size_t>(8 * kBeat * kRate);
     std::vector<float> mono(frames, 0.0f);
     uint32_t           noise = 1;
     auto               white = [&noise] {
@@ -46,7 +46,8 @@ std::vector<float> DrumLoop()
         return static_cast<double>(noise >> 8) / (1u << 23) - 1.0;
     };
     auto hit = [&](double at, double length, const std::function<double(double)>& sound) {
-        for(size_t k = static_cast<size_t>(at * kRate); k < std::min(frames, static_cast<size_t>((at + length) * kRate)); ++k)
+        for(size_t k = static_cast<size_t>(at * kRate);
+            k < std::min(frames, static_cast<size_t>((at + length) * kRate)); ++k)
             mono[k] += static_cast<float>(sound(k / kRate - at));
     };
     for(int beat = 0; beat < 8; ++beat)
@@ -54,9 +55,12 @@ std::vector<float> DrumLoop()
         hit(beat * kBeat, 0.05, [&](double t) { return 0.12 * white() * exp(-t * 60); });
         hit((beat + 0.5) * kBeat, 0.05, [&](double t) { return 0.12 * white() * exp(-t * 60); });
         if(beat % 2 == 0)
-            hit(beat * kBeat, 0.4, [](double t) { return 0.8 * sin(2 * M_PI * (50 * t + 2 * (1 - exp(-t * 30)))) * exp(-t * 9); });
+            hit(beat * kBeat, 0.4, [](double t) {
+                return 0.8 * sin(2 * M_PI * (50 * t + 2 * (1 - exp(-t * 30)))) * exp(-t * 9);
+            });
         else
-            hit(beat * kBeat, 0.3, [&](double t) { return (0.35 * white() + 0.2 * sin(2 * M_PI * 190 * t)) * exp(-t * 18); });
+            hit(beat * kBeat, 0.3,
+                [&](double t) { return (0.35 * white() + 0.2 * sin(2 * M_PI * 190 * t)) * exp(-t * 18); });
     }
     std::vector<float> stereo;
     for(float x : mono)
@@ -71,8 +75,9 @@ TEST_P(EveryPreset, PlaysAPhraseOverADrumLoopFiniteAudibleAndBelowFullScale)
 {
     sim_test::ScratchDir dir;
     sim_test::WriteWav(dir.Path("drums.wav"), 48000, 2, DrumLoop());
-    const sim_test::ProgramRun run = dir.Huxsim({"render", "--preset", GetParam(), "--demo-midi", "-i", "drums.wav",
-                                                 "--fresh-flash", "-q", "--stop-at", "6", "-o", "out.wav"});
+    const sim_test::ProgramRun run =
+        dir.Huxsim({"render", "--preset", GetParam(), "--demo-midi", "-i", "drums.wav", "--fresh-flash", "-q",
+                    "--stop-at", "6", "-o", "out.wav"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const sim_test::Wav out = sim_test::ReadWav(dir.Path("out.wav"));
     ASSERT_EQ(out.Frames(), 6u * 48000);
@@ -110,7 +115,8 @@ TEST(Presets, ADozenOrMoreEachNamedAndDescribedInOneLine)
         const std::string description = preset["description"];
         EXPECT_EQ(description.find('\n'), std::string::npos) << name;
         EXPECT_LE(description.size(), 120u) << name;
-        EXPECT_TRUE(preset.contains("notes") && preset["notes"].is_array() && !preset["notes"].empty()) << name;
+        EXPECT_TRUE(preset.contains("notes") && preset["notes"].is_array() && !preset["notes"].empty())
+            << name;
     }
 }
 
@@ -136,11 +142,11 @@ TEST(Presets, EverySequenceStepsValueIsItsNotesValue)
 
 TEST(Presets, TogetherTheyUseEveryStageAndEveryModulationSource)
 {
-    const std::set<std::string> stages  = {"oscOn",   "slicerOn", "decimatorOn", "overdriveOn", "filterOn",
-                                          "adsrOn",  "panOn",    "delayOn",     "chorusOn",    "reverbOn"};
+    const std::set<std::string> stages  = {"oscOn",  "slicerOn", "decimatorOn", "overdriveOn", "filterOn",
+                                           "adsrOn", "panOn",    "delayOn",     "chorusOn",    "reverbOn"};
     const std::set<std::string> sources = {"L0", "L1", "L2", "C0", "C1", "G0", "G1", "P0", "P1", "MP",
                                            "MV", "S0", "S1", "S2", "T0", "T1", "T2", "AU", "E0", "E1"};
-    std::set<std::string> stages_on, sources_used;
+    std::set<std::string>       stages_on, sources_used;
     for(const std::string& name : PresetNames())
     {
         const nlohmann::json preset = PresetJson(name);
@@ -192,7 +198,8 @@ TEST(Presets, AnUnknownNameOrAPresetWithAPatchIsRefused)
     };
     const Case cases[] = {
         {{"render", "--preset", "warm-pd"}, "no preset named \"warm-pd\"; did you mean \"warm-pad\"?"},
-        {{"render", "--preset", "zzzzzzzz"}, "no preset named \"zzzzzzzz\" (huxsim patch list shows them all)"},
+        {{"render", "--preset", "zzzzzzzz"},
+         "no preset named \"zzzzzzzz\" (huxsim patch list shows them all)"},
         {{"play", "--audio", "none", "--preset", "nope"}, "no preset named \"nope\""},
         {{"render", "--preset", "warm-pad", "--patch", "x.json"}, "excludes"},
     };

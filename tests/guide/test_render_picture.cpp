@@ -24,9 +24,9 @@ TEST_P(RenderPictureFormats, AreWrittenBesideTheOutputAsValidFilesOfSensibleSize
 {
     sim_test::ScratchDir       dir;
     const PictureCase&         format = GetParam();
-    const sim_test::ProgramRun run    = dir.Huxsim({"render", "--fresh-flash", "-q", "--signal", "sine:1000:0.5",
-                                                    "--control", "C0=0.5", "--stop-at", "1.5", "-o", "out.wav",
-                                                    "--picture", format.name});
+    const sim_test::ProgramRun run =
+        dir.Huxsim({"render", "--fresh-flash", "-q", "--signal", "sine:1000:0.5", "--control", "C0=0.5",
+                    "--stop-at", "1.5", "-o", "out.wav", "--picture", format.name});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string picture = dir.Read(format.name);
     EXPECT_EQ(picture.rfind(format.magic, 0), 0u) << format.name << " starts " << picture.substr(0, 16);
@@ -45,13 +45,15 @@ INSTANTIATE_TEST_SUITE_P(Huxsim, RenderPictureFormats,
 TEST(RenderPicture, ThePngIsTheLayoutsSize)
 {
     sim_test::ScratchDir dir;
-    ASSERT_EQ(dir.Huxsim({"render", "--fresh-flash", "-q", "--stop-at", "0.5", "--picture", "p.png"}).exit_code, 0);
+    ASSERT_EQ(
+        dir.Huxsim({"render", "--fresh-flash", "-q", "--stop-at", "0.5", "--picture", "p.png"}).exit_code, 0);
     const std::string png = dir.Read("p.png");
     ASSERT_GT(png.size(), 24u);
     auto word = [&png](size_t at) {
         return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24)
                | (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16)
-               | (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8) | static_cast<uint8_t>(png[at + 3]);
+               | (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8)
+               | static_cast<uint8_t>(png[at + 3]);
     };
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(word(16), 1400u);
@@ -91,7 +93,8 @@ TEST(SignalOverview, ATonesRangeAndBandAndLevelAreWhereTheyBelong)
         {
             for(size_t k = 0; k < 480; ++k)
             {
-                const float x    = static_cast<float>(c.amplitude * sin(2.0 * M_PI * c.hz * (start + k) / 48000.0));
+                const float x =
+                    static_cast<float>(c.amplitude * sin(2.0 * M_PI * c.hz * (start + k) / 48000.0));
                 block[2 * k]     = x;
                 block[2 * k + 1] = x;
             }
@@ -117,8 +120,8 @@ TEST(SignalOverview, ATonesRangeAndBandAndLevelAreWhereTheyBelong)
 
 TEST(SignalOverview, ARenderShorterThanOneSpectrumShowsNothingRatherThanGarbage)
 {
-    SignalOverview    overview(50, 0, 100);
-    const float       frame[2] = {0.5f, -0.5f};
+    SignalOverview overview(50, 0, 100);
+    const float    frame[2] = {0.5f, -0.5f};
     overview.Add(frame, 1, 0);
     for(const auto& column : overview.SpectrogramDb())
         for(float db : column)
