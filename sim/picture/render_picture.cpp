@@ -9,6 +9,7 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include "cli/sim_error.h"
 #include "host/clock.h"
@@ -491,6 +492,10 @@ void RenderPicture::Draw(const std::vector<OutputChange>&       outputs,
     if(status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    // A run draws one picture: give back the font caches cairo and fontconfig keep for
+    // the life of the process, so a leak checker sees only leaks of our own.
+    cairo_debug_reset_static_data();
+    FcFini();
     if(status != CAIRO_STATUS_SUCCESS)
         throw SimError(path_ + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
 }
