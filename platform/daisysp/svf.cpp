@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "portable_math.h"
 
 namespace daisysp
 {
@@ -53,16 +54,22 @@ void Svf::Init(float sample_rate)
 void Svf::SetFreq(float freq)
 {
     cutoff_ = Clamp(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
-    UpdateCoefficients();
+    stale_  = true;
 }
 
 void Svf::SetRes(float res)
 {
-    const float limited = Clamp(res, 0.0f, 1.0f);
-    const float damp    = Clamp(kMaxDamp * (1.0f - std::sqrt(std::sqrt(limited))), kMinDamp, kMaxDamp);
-    half_damp_          = 0.5f * damp;
-    pole_factor_        = std::sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-    UpdateCoefficients();
+    res_       = Clamp(res, 0.0f, 1.0f);
+    res_stale_ = true;
+    stale_     = true;
+}
+
+void Svf::UpdateDamping()
+{
+    res_stale_       = false;
+    const float damp = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(res_))), kMinDamp, kMaxDamp);
+    half_damp_       = 0.5f * damp;
+    pole_factor_     = portable::Sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
 }
 
 void Svf::SetDrive(float drive)
@@ -107,13 +114,16 @@ void Svf::ProcessDriven(float in)
 // each written as a change, so no coefficient is a rounded 1 - small.
 void Svf::UpdateCoefficients()
 {
+    stale_ = false;
+    if(res_stale_)
+        UpdateDamping();
     const float w           = pi_over_rate_ * cutoff_;
     const float one_minus_r = OneMinusExpMinus(half_damp_ * w);
     const float r           = 1.0f - one_minus_r;
     const float s           = SineOfSmall(0.5f * pole_factor_ * w);
     const float f_squared   = one_minus_r * one_minus_r + 4.0f * r * s * s;
     const float f_times_q   = one_minus_r * (1.0f + r);
-    const float inverse_f   = 1.0f / std::sqrt(f_squared);
+    const float inverse_f   = 1.0f / portable::Sqrt(f_squared);
     freq_                   = f_squared * inverse_f;
     damp_                   = f_times_q * inverse_f;
     const float p           = f_squared + f_times_q;

@@ -17,8 +17,11 @@ class Svf
     // Silent state, cutoff 1000 Hz, resonance 0, drive 0.
     void Init(float sample_rate);
 
-    // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq). A few
-    // dozen multiplies and one square root, so it can follow a modulation every sample.
+    // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq).
+    // The setters only store their value; the next Process computes the coefficients
+    // (a few dozen multiplies and one square root), once however many setters ran
+    // before it, so a cutoff and a resonance that both follow a modulation every sample
+    // cost one update, not two.
     void SetFreq(float freq);
     // Resonance 0 (Q 0.5, no peak) to 1 (Q 50), limited to that range (NaN reads as 0).
     void SetRes(float res);
@@ -29,6 +32,8 @@ class Svf
     // outputs are those of the second pass.
     void Process(float in)
     {
+        if(stale_)
+            UpdateCoefficients();
         if(drive_ > 0.0f)
         {
             ProcessDriven(in);
@@ -73,10 +78,18 @@ class Svf
 
     void ProcessDriven(float in);
     void UpdateCoefficients();
+    void UpdateDamping();
 
     float sample_rate_;
     float pi_over_rate_;
     float cutoff_;
+    float res_;
+    // What the next Process must bring up to date: the coefficients (after either
+    // setter), and before them the damping (after SetRes). The setters set these flags
+    // last and only Process clears them, so a setter interrupted by a Process still
+    // leaves its change to be applied.
+    bool  stale_;
+    bool  res_stale_;
     float half_damp_;    // half the damping 1 / Q of the analog response aimed at
     float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
     float freq_;         // loop coefficient of one pass
