@@ -54,7 +54,7 @@ class ReverbSc
     // Storage for every line at kMaxSampleRate; reverbsc.cpp checks it against the tables.
     static constexpr size_t kBufferSize = 26732;
 
-    [[gnu::always_inline]] inline float ProcessLine(Line& line, float in);
+    [[gnu::always_inline]] inline float ProcessLine(Line& line, float in, float pole, float gain);
     float                               SeedOffset(int line) const;
     // Ramps the line's delay from where it is to the offset of its next seed.
     void StartSegment(int line);
