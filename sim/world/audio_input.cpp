@@ -219,8 +219,8 @@ float AudioInput::Sample(uint64_t frame, int channel) const
 
 void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
 {
-    // Silence and files, the common inputs, a block at a time.
-    if(kind_ == Kind::Silence || kind_ == Kind::File)
+    // Silence and files played once, the common inputs, a block at a time.
+    if(kind_ == Kind::Silence || (kind_ == Kind::File && !loop_))
     {
         const uint64_t available = samples_.size() / 2;
         const uint64_t from      = std::min(first_frame, available);
