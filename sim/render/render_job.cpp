@@ -25,6 +25,7 @@
 #include "m7/m7_options.h"
 #include "patch/flash_slots.h"
 #include "patch/patch_files.h"
+#include "picture/render_picture.h"
 #include "render/render_summary.h"
 #include "world/audio_input.h"
 #include "world/control_inputs.h"
@@ -201,8 +202,9 @@ void ScheduleProgress(ProgressBar& bar, uint64_t start_frame, double at_seconds)
 class AudioOutput
 {
   public:
-    AudioOutput(const RenderOptions& options, uint64_t end_frame)
+    AudioOutput(const RenderOptions& options, uint64_t end_frame, RenderPicture* picture)
         : wav_(options.output_path, 2, options.output_format),
+          picture_(picture),
           start_frame_(std::min(FrameAt(options.output_from_seconds), end_frame)),
           end_frame_(end_frame),
           written_(start_frame_)
@@ -219,6 +221,8 @@ class AudioOutput
         const float* kept = interleaved + 2 * (from - first_frame);
         wav_.Write(kept, to - from);
         meter_.Add(kept, to - from);
+        if(picture_)
+            picture_->Add(kept, to - from, from);
         written_ = to;
     }
 
@@ -239,12 +243,13 @@ class AudioOutput
     const BlockTimes&  Times() const { return times_; }
 
   private:
-    WavWriter   wav_;
-    OutputMeter meter_;
-    BlockTimes  times_;
-    uint64_t    start_frame_;
-    uint64_t    end_frame_;
-    uint64_t    written_;
+    WavWriter      wav_;
+    RenderPicture* picture_;  // null without --picture
+    OutputMeter    meter_;
+    BlockTimes     times_;
+    uint64_t       start_frame_;
+    uint64_t       end_frame_;
+    uint64_t       written_;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail)
@@ -351,7 +356,11 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     NoteWhatLiesBeyondTheEnd(inputs, options);
     const uint64_t length_frames = FrameAt(inputs.length_seconds);
     RenderClock    clock(inputs.ready_frame, length_frames);
-    AudioOutput    output(options, length_frames);
+    std::unique_ptr<RenderPicture> picture;
+    if(!options.picture_path.empty())
+        picture = std::make_unique<RenderPicture>(options.picture_path, FrameAt(options.output_from_seconds),
+                                                  length_frames);
+    AudioOutput output(options, length_frames, picture.get());
     SetUpWorld(options, inputs, clock, output);
 
     const auto  started = std::chrono::steady_clock::now();
@@ -379,8 +388,13 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     RecordedOutputs recorded;
     recorded.Write(options, clock, end_frame);
     ThrowIfInterrupted();
+    if(picture)
+        picture->Draw(ChangesFrom(CollectOutputChanges(), clock.Started() ? clock.StartFrame() : 0),
+                      host::Display::Get().History(), clock.Started() ? clock.StartFrame() : 0);
     output.Wav().Commit();
     recorded.Commit();
+    if(picture)
+        picture->Commit();
 
     if(options.transcript_path == "-")
         std::cout << recorded.Transcript() << std::flush;

@@ -211,7 +211,10 @@ float AudioInput::Sample(uint64_t frame, int channel) const
                        : 0.0f;
         case Kind::File: break;
     }
-    return frame < samples_.size() / 2 ? samples_[2 * frame + channel] : 0.0f;
+    const uint64_t length = samples_.size() / 2;
+    if(loop_ && length > 0)
+        frame %= length;
+    return frame < length ? samples_[2 * frame + channel] : 0.0f;
 }
 
 void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
