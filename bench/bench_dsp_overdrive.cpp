@@ -8,7 +8,7 @@ namespace
 {
 
 // Not inlined, so that callgrind counts it alone (see bench_support.h).
-[[gnu::noinline]] void OverdriveBlock(const daisysp::Overdrive& overdrive, const float* in)
+[[gnu::noinline]] void OverdriveBlock(daisysp::Overdrive& overdrive, const float* in)
 {
     for(size_t i = 0; i < kBlock; ++i)
     {

@@ -3,6 +3,7 @@
 // sources, and the functions the front panel and the control loop call.
 #pragma once
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -260,13 +261,131 @@ struct HuxModSources
     float   egValue[2];
 };
 
-extern HuxFXSettings              fxSettings;
-extern HuxFXSettings DSY_QSPI_BSS fxSettingsFlash;
-extern HuxModSources              modSources;
-extern float                      sysSampleRate;
-extern bool                       uiRedraw;
+// The saved settings in the QSPI flash: two slots, one per 4 KiB erase sector, so that
+// a save never erases the save before it. A save goes to the slot that does not hold
+// the newest complete save: it erases that sector and programs the record followed by
+// its commit, which marks the slot complete. Power lost at any point leaves either
+// the new save complete or the previous one untouched.
+//
+// The commit starts the slot's fourth 256-byte flash page, after the record's three, so
+// that programming it starts only once the record's pages are done. It holds a
+// sequence number (one more than the save before) and a CRC-32 over the record, the
+// magic and the sequence; a commit that a power cut left half programmed fails it.
+// The functions that read the layout are inline here, so that the simulator's patch
+// tools read and write the same slots without the firmware itself.
+struct HuxFlashCommit
+{
+    uint32_t magic;
+    uint32_t sequence;
+    uint32_t checksum;
+};
 
-float ModFactor(uint8_t aModSource);
+struct HuxFlashSlot
+{
+    HuxFXSettings  record;
+    uint8_t        erasedGap[76];
+    HuxFlashCommit commit;
+    uint8_t        erasedRest[4096 - 768 - sizeof(HuxFlashCommit)];
+};
+static_assert(offsetof(HuxFlashSlot, commit) == 768, "the commit starts a flash page of its own");
+static_assert(sizeof(HuxFlashSlot) == 4096, "one slot per 4 KiB erase sector");
+
+// Marks a committed slot; neither erased flash (all ones) nor a cleared word.
+static const uint32_t kFlashCommitMagic = 0x48555831u;  // "HUX1"
+
+// CRC-32 (the reflected 0xEDB88320 polynomial) of the record's 692 bytes, then the
+// magic and the sequence as little-endian words.
+inline uint32_t UtilFlashChecksum(const HuxFXSettings& aRecord, uint32_t aMagic, uint32_t aSequence)
+{
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(&aRecord);
+    uint32_t       crc    = 0xFFFFFFFFu;
+    for(size_t i = 0; i < sizeof(HuxFXSettings) + 8; i++)
+    {
+        uint8_t byte;
+        if(i < sizeof(HuxFXSettings))
+            byte = record[i];
+        else if(i < sizeof(HuxFXSettings) + 4)
+            byte = (uint8_t)(aMagic >> (8 * (i - sizeof(HuxFXSettings))));
+        else
+            byte = (uint8_t)(aSequence >> (8 * (i - sizeof(HuxFXSettings) - 4)));
+        crc ^= byte;
+        for(int bit = 0; bit < 8; bit++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline bool UtilFlashCommitted(const HuxFlashSlot& aSlot)
+{
+    return aSlot.commit.magic == kFlashCommitMagic
+           && aSlot.commit.checksum == UtilFlashChecksum(aSlot.record, aSlot.commit.magic, aSlot.commit.sequence);
+}
+
+// The slot, 0 or 1, holding the newest complete save, or -1 when neither does. The
+// sequence numbers are compared as serial numbers, so their wrap-around is harmless.
+inline int UtilFlashNewestSlot(const HuxFlashSlot (&aSlots)[2])
+{
+    const bool committed0 = UtilFlashCommitted(aSlots[0]);
+    const bool committed1 = UtilFlashCommitted(aSlots[1]);
+    if(committed0 && committed1)
+        return (int32_t)(aSlots[1].commit.sequence - aSlots[0].commit.sequence) > 0 ? 1 : 0;
+    if(committed0)
+        return 0;
+    return committed1 ? 1 : -1;
+}
+
+// What the last UtilFlashSave or UtilFlashLoad came to, for the system page to show.
+enum HuxFlashResult : uint8_t
+{
+    FLASH_DONE,     // saved, or loaded
+    FLASH_EMPTY,    // load: nothing saved
+    FLASH_REFUSED,  // load: the saved record holds values the panel cannot set; nothing taken
+    FLASH_FAILED,   // save: the flash did not take the bytes; the previous save stays
+};
+
+extern HuxFXSettings             fxSettings;
+extern HuxFlashSlot DSY_QSPI_BSS fxSettingsFlashSlots[2];
+// The record at the very start of the flash: slot 0's, and the one place where the
+// firmware before the two slots kept its single save, without a commit.
+extern const HuxFXSettings&      fxSettingsFlash;
+extern HuxModSources             modSources;
+extern float                     sysSampleRate;
+extern HuxFlashResult            sysFlashResult;
+extern bool                      uiRedraw;
+
+// The value of a modulation source, from either context. Inline: the audio callback
+// reads up to 23 sources a frame, and a call costs as much as the lookup itself.
+inline float ModFactor(uint8_t aModSource)
+{
+    switch(aModSource)
+    {
+        case 1:
+        case 2:
+        case 3: return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        {
+            const int k = aModSource - 4;
+            return fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
+        }
+        case 10: return (float)modSources.midiPitch / 127.0f;
+        case 11: return (float)modSources.midiVelocity / 127.0f;
+        case 12:
+        case 13:
+        case 14: return modSources.smValue[aModSource - 12];
+        case 15:
+        case 16:
+        case 17: return modSources.smGate[aModSource - 15];
+        case 18: return modSources.audioIn;
+        case 19:
+        case 20: return modSources.egValue[aModSource - 19];
+        default: return 1.0f;
+    }
+}
 
 void FXOscSet();
 void FXAdsrSet();
@@ -281,6 +400,9 @@ void FXSMSet(uint8_t aSM);
 void FXLFOSet(uint8_t aLFO);
 void FXEGSet(uint8_t aEG);
 void SetupFX();
+
+// 2^x in single precision, the same bits on every target.
+float UtilExp2(float x);
 
 void UtilFlashSave();
 void UtilFlashLoad();

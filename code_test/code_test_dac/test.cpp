@@ -10,8 +10,8 @@ DaisySeed        hardware;
 LcdHD44780       lcd;
 AdcChannelConfig adcInputs[4];
 float            adcValue[4];
-dsy_gpio         gateOut0;
-dsy_gpio         gateOut1;
+GPIO             gateOut0;
+GPIO             gateOut1;
 
 void AudioCallback(const float* in, float* out, size_t size)
 {
@@ -26,13 +26,9 @@ void AudioCallback(const float* in, float* out, size_t size)
 // the reset; the wait lets the pin settle before the reset samples it.
 void RebootToBootloader()
 {
-    dsy_gpio_pin bootpin = {DSY_GPIOG, 3};
-    dsy_gpio     pin;
-    pin.pin  = bootpin;
-    pin.mode = DSY_GPIO_MODE_OUTPUT_PP;
-    pin.pull = DSY_GPIO_NOPULL;
-    dsy_gpio_init(&pin);
-    dsy_gpio_write(&pin, 1);
+    GPIO bootPin;
+    bootPin.Init(Pin(PORTG, 3), GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
+    bootPin.Write(true);
     hardware.DelayMs(10);
     HAL_NVIC_SystemReset();
 }
@@ -57,14 +53,8 @@ int main(void)
     hardware.dac.Init(cfg);
     hardware.dac.WriteValue(DacHandle::Channel::BOTH, 0);
 
-    gateOut0.pin  = hardware.GetPin(24);
-    gateOut0.mode = DSY_GPIO_MODE_OUTPUT_PP;
-    gateOut0.pull = DSY_GPIO_NOPULL;
-    dsy_gpio_init(&gateOut0);
-    gateOut1.pin  = hardware.GetPin(25);
-    gateOut1.mode = DSY_GPIO_MODE_OUTPUT_PP;
-    gateOut1.pull = DSY_GPIO_NOPULL;
-    dsy_gpio_init(&gateOut1);
+    gateOut0.Init(seed::D24, GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
+    gateOut1.Init(seed::D25, GPIO::Mode::OUTPUT, GPIO::Pull::NOPULL);
 
     adcInputs[0].InitSingle(hardware.GetPin(18));
     adcInputs[1].InitSingle(hardware.GetPin(19));

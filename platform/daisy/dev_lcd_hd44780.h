@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "per_gpio.h"
+#include "daisy_core.h"
 
 namespace daisy
 {
@@ -12,9 +12,9 @@ class LcdHD44780
   public:
     struct Config
     {
-        bool         cursor_on;
-        bool         cursor_blink;
-        dsy_gpio_pin rs, en, d4, d5, d6, d7;
+        bool cursor_on;
+        bool cursor_blink;
+        Pin  rs, en, d4, d5, d6, d7;
     };
 
     // Clears the display and switches it on with the configured cursor.

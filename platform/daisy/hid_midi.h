@@ -4,8 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "daisy_core.h"
 #include "midi_parser.h"
-#include "per_gpio.h"
 
 namespace daisy
 {
@@ -97,8 +97,8 @@ class UartHandler
         // USART1's pins: TX PB6 (Seed pin 13), RX PB7 (Seed pin 14).
         struct PinConfig
         {
-            dsy_gpio_pin tx = {DSY_GPIOB, 6};
-            dsy_gpio_pin rx = {DSY_GPIOB, 7};
+            Pin tx = Pin(PORTB, 6);
+            Pin rx = Pin(PORTB, 7);
         };
         PinConfig pin_config;
     };

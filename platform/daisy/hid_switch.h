@@ -11,14 +11,14 @@ class Switch
 {
   public:
     // update_rate is accepted for the kit's interface and has no effect.
-    void Init(dsy_gpio_pin pin, float update_rate);
+    void Init(Pin pin, float update_rate);
     // Shifts one reading of the pin (pressed = low) into an 8-sample history.
     void Debounce();
     // True while the last 8 readings were all pressed.
     bool Pressed() const { return state_ == 0xff; }
 
   private:
-    dsy_gpio hw_gpio_;
-    uint8_t  state_;
+    GPIO    hw_gpio_;
+    uint8_t state_;
 };
 }  // namespace daisy

@@ -4,16 +4,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "per_gpio.h"
+#include "daisy_core.h"
 
 namespace daisy
 {
 class AdcChannelConfig
 {
   public:
-    void InitSingle(dsy_gpio_pin pin);
+    void InitSingle(Pin pin);
 
-    dsy_gpio_pin pin_;
+    Pin pin_;
 };
 
 class AdcHandle

@@ -1,57 +1,48 @@
-// General-purpose pins: the C-style interface the firmware uses for outputs, inputs
-// and the boot pin.
+// A general-purpose pin: gate outputs, button inputs and the boot pin.
 #pragma once
 
 #include <stdint.h>
 
-typedef enum
-{
-    DSY_GPIOA,
-    DSY_GPIOB,
-    DSY_GPIOC,
-    DSY_GPIOD,
-    DSY_GPIOE,
-    DSY_GPIOF,
-    DSY_GPIOG,
-    DSY_GPIOH,
-    DSY_GPIOI,
-    DSY_GPIOJ,
-    DSY_GPIOK,
-    DSY_GPIOX,  // no port: an unconnected pin
-    DSY_GPIO_LAST,
-} dsy_gpio_port;
+#include "daisy_core.h"
 
-typedef struct
+namespace daisy
 {
-    dsy_gpio_port port;
-    uint8_t       pin;
-} dsy_gpio_pin;
-
-typedef enum
+class GPIO
 {
-    DSY_GPIO_MODE_INPUT,
-    DSY_GPIO_MODE_OUTPUT_PP,
-    DSY_GPIO_MODE_OUTPUT_OD,
-    DSY_GPIO_MODE_ANALOG,
-    DSY_GPIO_MODE_LAST,
-} dsy_gpio_mode;
+  public:
+    enum class Mode
+    {
+        INPUT,
+        OUTPUT,  // push-pull
+        OPEN_DRAIN,
+        ANALOG,
+    };
 
-typedef enum
-{
-    DSY_GPIO_NOPULL,
-    DSY_GPIO_PULLUP,
-    DSY_GPIO_PULLDOWN,
-} dsy_gpio_pull;
+    enum class Pull
+    {
+        NOPULL,
+        PULLUP,
+        PULLDOWN,
+    };
 
-typedef struct
-{
-    dsy_gpio_pin  pin;
-    dsy_gpio_mode mode;
-    dsy_gpio_pull pull;
-} dsy_gpio;
+    // How fast the output's edges are; it does not change the levels.
+    enum class Speed
+    {
+        LOW,
+        MEDIUM,
+        HIGH,
+        VERY_HIGH,
+    };
 
-void    dsy_gpio_init(const dsy_gpio* p);
-void    dsy_gpio_deinit(const dsy_gpio* p);
-uint8_t dsy_gpio_read(const dsy_gpio* p);
-void    dsy_gpio_write(const dsy_gpio* p, uint8_t state);
-void    dsy_gpio_toggle(const dsy_gpio* p);
+    // Configures the pin. An unconnected pin (PORTX) or a pin number above 15 makes
+    // every later call do nothing and read low.
+    void Init(Pin p, Mode m = Mode::INPUT, Pull pu = Pull::NOPULL, Speed sp = Speed::LOW);
+    // The level on the pin: for an output, the level it drives.
+    bool Read();
+    void Write(bool state);
+    void Toggle();
+
+  private:
+    Pin pin_;
+};
+}  // namespace daisy

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "clamp.h"
+
 namespace daisysp
 {
 
@@ -33,8 +35,13 @@ class Adsr
     // Negative and NaN times read as 0: the segment ends in one step.
     void SetTime(int segment, float time);
     // Takes effect at once, also while sustaining; above 1 is taken as 1, and 0 or less
-    // (NaN too) lets the envelope fall silent during the decay.
-    void SetSustainLevel(float level);
+    // (NaN too) lets the envelope fall silent during the decay. Inline: a modulated
+    // sustain sets it every sample.
+    void SetSustainLevel(float level)
+    {
+        sustain_      = Clamp(level, 0.0f, 1.0f);
+        decay_target_ = sustain_ - kDecayOvershoot;
+    }
 
     // The envelope after this step, 0 to 1. A rising gate starts the attack from the
     // current level, a falling gate the release from the current level.
@@ -81,6 +88,10 @@ class Adsr
     uint8_t GetCurrentSegment() const { return segment_; }
 
   private:
+    // Overshoot of the decay's and release's targets below their ends, as a share of the
+    // segment's span (adsr.cpp says why).
+    static constexpr float kDecayOvershoot = 0.0001f;
+
     // One exponential segment: level += rate (target - level), the target overshooting
     // the segment's end so that it is crossed, and the segment ends, in the set time.
     struct Segment
@@ -89,7 +100,7 @@ class Adsr
         float target;
     };
 
-    float RateOf(float time, double overshoot) const;
+    float RateOf(float time, float span) const;
 
     float   steps_per_second_;
     Segment attack_;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "clamp.h"
+#include "portable_math.h"
 
 namespace daisysp
 {
@@ -29,9 +30,13 @@ constexpr uint32_t kMirror = 3;
 constexpr float kJunctionGain = 0.25f;
 constexpr float kOutputGain   = 0.35f;
 constexpr float kMaxLpRatio   = 0.45f;
+constexpr float kPi           = 3.14159265f;
 // Filter states below this are flushed, so a dying tail ends at exact zero instead of
 // running through denormals.
 constexpr float kFlushLevel = 1e-15f;
+// Inputs are limited to +80 dBFS: far beyond any signal, and low enough that even at the
+// highest feedback the lines stay far from overflowing.
+constexpr float kInputLimit = 1e4f;
 
 constexpr uint32_t LineLength(int line, float sample_rate)
 {
@@ -74,7 +79,7 @@ int ReverbSc::Init(float sample_rate)
 
         line.base_delay        = kBaseDelay[i] * sample_rate_ / kTableRate;
         depth_[i]              = kDepthMs[i] * 0.001f * sample_rate_;
-        segment_length_[i]     = static_cast<int32_t>(std::lround(sample_rate_ / kRateHz[i]));
+        segment_length_[i]     = static_cast<int32_t>(sample_rate_ / kRateHz[i] + 0.5f);
         inv_segment_length_[i] = 1.0f / static_cast<float>(segment_length_[i]);
         seed_[i]               = kSeed[i];
         line.delay_offset      = SeedOffset(i);
@@ -163,8 +168,8 @@ inline float ReverbSc::ProcessLine(Line& line, float in)
 int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* out2)
 {
     // Even lines take the left input and feed the left output, odd lines the right.
-    const float left_in  = in1 + junction_;
-    const float right_in = in2 + junction_;
+    const float left_in  = LimitSample(in1, kInputLimit) + junction_;
+    const float right_in = LimitSample(in2, kInputLimit) + junction_;
     float       left     = 0.0f;
     float       right    = 0.0f;
     for(int i = 0; i < kNumLines; i += 2)
@@ -194,11 +199,14 @@ void ReverbSc::SetLpFreq(const float& freq)
 
 void ReverbSc::UpdateFilterGains()
 {
-    // One-pole low-pass with unity gain at DC and exactly -3 dB at the cutoff.
-    const double b    = 2.0 - std::cos(2.0 * 3.141592653589793 * lp_freq_ / sample_rate_);
-    const double pole = b - std::sqrt(b * b - 1.0);
-    pole_             = static_cast<float>(pole);
-    gain_             = static_cast<float>(feedback_ * (1.0 - pole));
+    // One-pole low-pass with unity gain at DC and exactly -3 dB at the cutoff w: its pole is
+    // b - sqrt(b^2 - 1) with b = 2 - cos(w). With s = sin(w / 2), b = 1 + 2 s^2 and
+    // sqrt(b^2 - 1) = 2 s sqrt(1 + s^2), so 1 - pole = 2 s (sqrt(1 + s^2) - s): no
+    // difference of nearly equal numbers, which float could not afford at low cutoffs.
+    const float s   = portable::Sin(kPi * lp_freq_ / sample_rate_);
+    const float gap = 2.0f * s * (portable::Sqrt(1.0f + s * s) - s);
+    pole_           = 1.0f - gap;
+    gain_           = feedback_ * gap;
 }
 
 }  // namespace daisysp

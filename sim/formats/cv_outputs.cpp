@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "daisy_seed_board.h"
 #include "host/clock.h"
@@ -28,7 +29,7 @@ std::vector<OutputChange> CollectOutputChanges()
         changes.push_back({write.frame, write.channel, write.code, write.volts});
     for(int gate = 0; gate < 2; ++gate)
     {
-        const dsy_gpio_pin pin = daisy::DaisySeed::GetPin(kGateSeedPins[gate]);
+        const daisy::Pin pin = daisy::DaisySeed::GetPin(kGateSeedPins[gate]);
         for(const host::PinChange& change : host::Gpio::Get().OutputHistory(pin.port, pin.pin))
             changes.push_back(
                 {change.frame, 2 + gate, change.level, change.level ? host::Dac::kFullScaleVolts : 0.0f});
@@ -36,6 +37,31 @@ std::vector<OutputChange> CollectOutputChanges()
     std::stable_sort(changes.begin(), changes.end(),
                      [](const OutputChange& a, const OutputChange& b) { return a.frame < b.frame; });
     return changes;
+}
+
+std::vector<OutputChange> ChangesFrom(const std::vector<OutputChange>& changes, uint64_t start_frame)
+{
+    std::array<std::optional<OutputChange>, kOutputChannels> held;
+    std::vector<OutputChange>                                kept;
+    size_t                                                   next = 0;
+    for(; next < changes.size() && changes[next].frame < start_frame; ++next)
+        held[changes[next].output] = changes[next];
+    for(std::optional<OutputChange>& level : held)
+        if(level)
+        {
+            level->frame = 0;
+            kept.push_back(*level);
+        }
+    for(; next < changes.size(); ++next)
+    {
+        OutputChange change = changes[next];
+        if(held[change.output] && held[change.output]->code == change.code)
+            continue;
+        change.frame -= start_frame;
+        held[change.output] = change;
+        kept.push_back(change);
+    }
+    return kept;
 }
 
 std::string OutputsCsv(const std::vector<OutputChange>& changes)

@@ -22,8 +22,14 @@ struct OutputChange
     float    volts;   // what the output produced
 };
 
-// What the board's DAC and gate pins did, oldest first.
+// What the board's DAC and gate pins did, oldest first, in frames since power-on.
 std::vector<OutputChange> CollectOutputChanges();
+
+// The changes on the clock of an output that starts at `start_frame`: first the level
+// each output had reached by then (at frame 0; outputs never written yet are left
+// out), then each write that changed an output's code. A write of the code an output
+// already holds is no change and is left out.
+std::vector<OutputChange> ChangesFrom(const std::vector<OutputChange>& changes, uint64_t start_frame);
 
 // "seconds,output,code,volts" and one line per change; outputs named cv0, cv1,
 // gate0, gate1.

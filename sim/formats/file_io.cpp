@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +15,17 @@
 
 namespace huxsim
 {
+std::vector<uint8_t> ReadStandardInput()
+{
+    std::vector<uint8_t> bytes;
+    uint8_t              buffer[1 << 16];
+    for(size_t read; (read = fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    if(ferror(stdin))
+        throw SimError(std::string("standard input: cannot read (") + strerror(errno) + ")");
+    return bytes;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -30,8 +43,39 @@ std::string ReadFileText(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+namespace
+{
+// Beside its destination, so that the rename stays on one file system; standard
+// output's in the temporary directory.
+std::string TempPathFor(const std::string& destination)
+{
+    static int        count = 0;
+    const std::string part  = ".part-" + std::to_string(getpid());
+    if(destination != kStandardStream)
+        return destination + part;
+    return (std::filesystem::temp_directory_path() / ("huxsim-stdout-" + std::to_string(++count))).string()
+           + part;
+}
+
+// Copies the finished file to standard output, which may be a pipe.
+void CopyToStandardOutput(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if(file == nullptr)
+        throw SimError(std::string("standard output: cannot write (") + strerror(errno) + ")");
+    std::vector<char> buffer(1 << 16);
+    bool              copied = true;
+    for(size_t read; (read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+        copied = copied && std::fwrite(buffer.data(), 1, read, stdout) == read;
+    copied = copied && !std::ferror(file) && std::fflush(stdout) == 0;
+    std::fclose(file);
+    if(!copied)
+        throw SimError(std::string("standard output: cannot write (") + strerror(errno) + ")");
+}
+}  // namespace
+
 PendingFile::PendingFile(std::string destination)
-    : destination_(std::move(destination)), temp_path_(destination_ + ".part-" + std::to_string(getpid()))
+    : destination_(std::move(destination)), temp_path_(TempPathFor(destination_))
 {}
 
 PendingFile::~PendingFile()
@@ -42,6 +86,11 @@ PendingFile::~PendingFile()
 
 void PendingFile::Commit()
 {
+    if(destination_ == kStandardStream)
+    {
+        CopyToStandardOutput(temp_path_);
+        return;  // the destructor removes the temporary file
+    }
     if(rename(temp_path_.c_str(), destination_.c_str()) != 0)
         throw SimError(destination_ + ": cannot write (" + strerror(errno) + ")");
     committed_ = true;

@@ -222,6 +222,14 @@ std::vector<TimedMidiMessage> ReadStandardMidiFile(const std::vector<uint8_t>& f
                        + " is not supported (only formats 0 and 1)");
     if(division == 0)
         throw SmfError("a division of zero ticks per quarter note");
+    if(division & 0x8000)
+    {
+        // SMPTE time: only the four frame rates exist, and a frame needs ticks.
+        const int fps = -static_cast<int8_t>(division >> 8);
+        if((fps != 24 && fps != 25 && fps != 29 && fps != 30) || (division & 0xFF) == 0)
+            throw SmfError("an SMPTE division of " + std::to_string(fps) + " frames per second and "
+                           + std::to_string(division & 0xFF) + " ticks per frame (rates 24, 25, 29, 30; ticks 1 or more)");
+    }
     header.Skip(header_length - 6, "the header");
 
     std::vector<TickedMessage>   messages;

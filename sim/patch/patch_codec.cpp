@@ -8,12 +8,23 @@
 #include <string.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "cli/nearest_name.h"
+#include "patch/field_limits.h"
 
 namespace huxsim
 {
 namespace
 {
 using nlohmann::json;
+
+// The names of a choice field; nullptr for any other.
+const ChoiceNames* ChoiceOf(const SettingsField& field)
+{
+    const std::optional<FieldLimits> limits = LimitsOf(field);
+    return limits ? limits->choice : nullptr;
+}
 
 // Elements in a row: all of them for a one-dimensional array.
 size_t ColumnsOf(const SettingsField& field)
@@ -76,7 +87,11 @@ json ElementToJson(const SettingsImage& image, const SettingsField& field, size_
     const uint8_t* bytes = ElementBytes(image, field, index);
     switch(field.type)
     {
-        case FieldType::Byte: return *bytes;
+        case FieldType::Byte:
+            if(const ChoiceNames* choice = ChoiceOf(field))
+                if(const std::optional<std::string_view> name = ChoiceName(*choice, *bytes))
+                    return std::string(*name);
+            return *bytes;
         case FieldType::Bool:
             // A byte other than 0 or 1 (a damaged record) stays a number, so the
             // image comes back byte for byte.
@@ -137,7 +152,18 @@ void ElementFromJson(SettingsImage& image, const SettingsField& field, size_t in
     uint8_t* bytes = ElementBytes(image, field, index);
     switch(field.type)
     {
-        case FieldType::Byte: *bytes = static_cast<uint8_t>(WholeNumber(value, field, index, 0, 255)); return;
+        case FieldType::Byte:
+            if(const ChoiceNames* choice = ChoiceOf(field); choice && value.is_string())
+            {
+                const std::optional<int> named = ChoiceValue(*choice, value.get<std::string>());
+                if(!named)
+                    Reject(field, index,
+                           value.dump() + " is not a " + choice->what + " (" + NameList(*choice) + ")");
+                *bytes = static_cast<uint8_t>(*named);
+                return;
+            }
+            *bytes = static_cast<uint8_t>(WholeNumber(value, field, index, 0, 255));
+            return;
         case FieldType::Bool:
             if(value.is_boolean())
                 *bytes = value.get<bool>() ? 1 : 0;
@@ -245,41 +271,79 @@ const SettingsField* FieldNamed(const std::string& name)
     return nullptr;
 }
 
-size_t EditDistance(std::string_view a, std::string_view b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for(size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for(size_t i = 1; i <= a.size(); ++i)
-    {
-        size_t diagonal = row[0];
-        row[0]          = i;
-        for(size_t j = 1; j <= b.size(); ++j)
-        {
-            const size_t above = row[j];
-            const bool   same  = tolower(a[i - 1]) == tolower(b[j - 1]);
-            row[j]             = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal           = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // A hint for a misspelt key: the field whose name is closest, if it is close.
 std::string Suggestion(const std::string& key)
 {
-    const SettingsField* best          = nullptr;
-    size_t               best_distance = 3;
+    std::vector<std::string> names;
+    for(const SettingsField& field : SettingsFields())
+        names.emplace_back(field.name);
+    const std::optional<std::string> nearest = NearestName(key, names);
+    return nearest ? "; did you mean \"" + *nearest + "\"?" : "";
+}
+
+// The element as a number, for comparing with its limits.
+double ElementNumber(const SettingsImage& image, const SettingsField& field, size_t index)
+{
+    const uint8_t* bytes = ElementBytes(image, field, index);
+    switch(field.type)
+    {
+        case FieldType::Byte:
+        case FieldType::Bool: return *bytes;
+        case FieldType::Int32: return ReadAs<int32_t>(bytes);
+        case FieldType::UInt32: return ReadAs<uint32_t>(bytes);
+        case FieldType::Float: break;
+    }
+    return ReadAs<float>(bytes);
+}
+
+std::string NumberText(double value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+std::string AllowedText(const SettingsField& field, const FieldLimits& limits)
+{
+    if(field.type == FieldType::Bool)
+        return "true or false";
+    std::string text = NumberText(limits.low) + " to " + NumberText(limits.high);
+    if(limits.choice)
+        text += ": " + NameList(*limits.choice);
+    return text;
+}
+
+// Floats are compared with the limits as the panel holds them, in single precision.
+bool WithinLimits(const SettingsField& field, double value, const FieldLimits& limits)
+{
+    if(field.type == FieldType::Float)
+    {
+        const float number = static_cast<float>(value);
+        return number >= static_cast<float>(limits.low) && number <= static_cast<float>(limits.high);
+    }
+    return value >= limits.low && value <= limits.high;
+}
+
+// "delayFeedbackL: 1.5 is outside what the panel can set (0 to 0.99)" for each element
+// beyond its field's limits.
+std::vector<std::string> OutOfRange(const SettingsImage& image)
+{
+    std::vector<std::string> problems;
     for(const SettingsField& field : SettingsFields())
     {
-        const size_t distance = EditDistance(key, field.name);
-        if(distance < best_distance)
+        const std::optional<FieldLimits> limits = LimitsOf(field);
+        if(!limits)
+            continue;
+        for(size_t i = 0; i < field.count; ++i)
         {
-            best          = &field;
-            best_distance = distance;
+            const double value = ElementNumber(image, field, i);
+            if(!WithinLimits(field, value, *limits))
+                problems.push_back(ElementName(field, i) + ": " + NumberText(value)
+                                   + " is outside what the panel can set (" + AllowedText(field, *limits)
+                                   + ")");
         }
     }
-    return best ? "; did you mean \"" + std::string(best->name) + "\"?" : "";
+    return problems;
 }
 
 // As the element reads in a patch file; a float that is not finite, which no patch
@@ -324,7 +388,7 @@ nlohmann::ordered_json ImageToPatch(const SettingsImage& image)
     return patch;
 }
 
-SettingsImage PatchToImage(const nlohmann::json& patch)
+SettingsImage PatchToImage(const nlohmann::json& patch, RangeCheck check, std::vector<std::string>* warnings)
 {
     if(!patch.is_object())
         throw PatchError("a patch is a JSON object with one key per settings field, not "
@@ -346,6 +410,15 @@ SettingsImage PatchToImage(const nlohmann::json& patch)
     if(image[0] != kSettingsVersion)
         throw PatchError("settingsVersion: must be " + std::to_string(kSettingsVersion)
                          + " (the only version the firmware loads), not " + std::to_string(image[0]));
+    if(check == RangeCheck::Skip)
+        return image;
+    const std::vector<std::string> problems = OutOfRange(image);
+    if(!problems.empty() && check == RangeCheck::Refuse)
+        throw PatchError(
+            problems.front()
+            + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : ""));
+    if(warnings)
+        warnings->insert(warnings->end(), problems.begin(), problems.end());
     return image;
 }
 

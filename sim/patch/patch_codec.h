@@ -30,13 +30,25 @@ class PatchError : public std::runtime_error
 // The record as the firmware holds it right after power-on.
 SettingsImage DefaultImage();
 
-// Every field and the pad bytes. Fails on a float that is not finite (JSON has no
-// such numbers), which only a damaged record holds.
+// Every field and the pad bytes; choices as the names the panel shows (a value beyond
+// the names, from a damaged record, as its number). Fails on a float that is not
+// finite (JSON has no such numbers), which only a damaged record holds.
 nlohmann::ordered_json ImageToPatch(const SettingsImage& image);
 
+// What to do with values beyond what the front panel can set (patch/field_limits.h).
+enum class RangeCheck
+{
+    Refuse,  // an error naming the field, the value and the allowed range
+    Warn,    // taken, each with a warning
+    Skip,    // taken silently (a patch that is checked later, once edited)
+};
+
 // Missing keys take the power-on defaults; unknown keys, wrong types and values the
-// field cannot hold are errors. settingsVersion must be 3.
-SettingsImage PatchToImage(const nlohmann::json& patch);
+// field cannot hold are errors. settingsVersion must be 3. Choice fields read as the
+// names the panel shows or as numbers. With RangeCheck::Warn the warnings go to
+// `warnings`.
+SettingsImage PatchToImage(const nlohmann::json& patch, RangeCheck check = RangeCheck::Refuse,
+                           std::vector<std::string>* warnings = nullptr);
 
 // One line per differing element ("oscFreq: 440 -> 1000"); empty when equal.
 std::vector<std::string> DiffImages(const SettingsImage& a, const SettingsImage& b);

@@ -1,5 +1,5 @@
 // Patch files (JSON) and settings images (a 692-byte image, or a whole flash file
-// whose first bytes are the saved record) read from disk, with errors naming the file.
+// whose current save is taken) read from disk, with errors naming the file.
 #pragma once
 
 #include <string>
@@ -8,10 +8,12 @@
 
 namespace huxsim
 {
-SettingsImage LoadPatchFile(const std::string& path);
-// The first 692 bytes of an image or flash file.
+// A patch file, its values checked against the panel's limits as `check` says.
+SettingsImage LoadPatchFile(const std::string& path, RangeCheck check = RangeCheck::Refuse,
+                            std::vector<std::string>* warnings = nullptr);
+// A 692-byte image, or the record of a flash file's current save.
 SettingsImage LoadImageFile(const std::string& path);
-// A patch file when the file is a JSON object, an image otherwise.
+// A patch file when the file is a JSON object (any values it holds), an image otherwise.
 SettingsImage LoadPatchOrImage(const std::string& path);
 // A patch file's text for `image`, one field a line; fails for an image that holds
 // no saved settings of the current version.

@@ -5,12 +5,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "patch/patch_request.h"
+
 namespace huxsim
 {
 class PatchMode
 {
   public:
-    // Adds the `patch` command with `dump`, `build` and `diff` to `app`.
+    // Adds the `patch` command with `dump`, `build`, `diff` and `list` to `app`.
     explicit PatchMode(CLI::App& app);
     bool Selected() const;
     // Runs the chosen sub-command; returns the exit status.
@@ -21,15 +23,16 @@ class PatchMode
     int Build() const;
     int Diff() const;
 
-    CLI::App*   patch_;
-    CLI::App*   dump_;
-    CLI::App*   build_;
-    CLI::App*   diff_;
-    std::string dump_input_;
-    std::string dump_output_ = "-";
-    std::string build_input_;
-    std::string build_output_;
-    std::string diff_a_;
-    std::string diff_b_;
+    CLI::App*    patch_;
+    CLI::App*    dump_;
+    CLI::App*    build_;
+    CLI::App*    diff_;
+    CLI::App*    list_;
+    std::string  dump_input_;
+    std::string  dump_output_ = "-";
+    PatchRequest build_request_;
+    std::string  build_output_;
+    std::string  diff_a_;
+    std::string  diff_b_;
 };
 }  // namespace huxsim

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "patch/patch_request.h"
+
 namespace huxsim
 {
 enum class AudioOut
@@ -17,6 +19,7 @@ struct PlayOptions
 {
     std::string                 input_path;  // audio file; empty: the built-in signal
     std::string                 signal = "silence";
+    bool                        loop   = false;  // the file again from its start each time it ends
     std::optional<unsigned int> input_device;  // the sound card's input instead
 
     AudioOut                    audio = AudioOut::Card;
@@ -29,7 +32,7 @@ struct PlayOptions
     std::vector<std::string> controls;        // "C0=0.5"
     std::vector<std::string> control_curves;  // "C0=curve.txt"
 
-    std::string patch_path;
+    PatchRequest patch;  // --patch, --set, --allow-out-of-range
     std::string flash_path;  // empty: the default file in the user's data directory
     bool        fresh_flash = false;
 

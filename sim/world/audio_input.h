@@ -22,11 +22,15 @@ class AudioInput
     // (one sample each second, the first at 0.5 s); levels are linear, 1 = full scale.
     static AudioInput FromSignal(const std::string& signal);
     // Any file libsndfile reads, mono or stereo (more channels: the first two), at
-    // any rate; a conversion to 48 kHz is noted on `notes`.
+    // any rate; a conversion to 48 kHz is noted on `notes`. "-": standard input.
     static AudioInput FromFile(const std::string& path, std::ostream& notes);
     // The file at `path`, or `signal` when `path` is empty, as -i and --signal ask.
     static AudioInput FromFileOrSignal(const std::string& path, const std::string& signal,
                                        std::ostream& notes);
+
+    // A file input starts again from its beginning each time it ends (a signal goes
+    // on for ever anyway).
+    void Loop() { loop_ = true; }
 
     // `frames` interleaved stereo frames from frame `first_frame` on (0 = power-on).
     void Fill(float* interleaved, size_t frames, uint64_t first_frame) const;
@@ -49,5 +53,6 @@ class AudioInput
     double             frequency_ = 0.0;
     double             level_     = 0.0;
     std::vector<float> samples_;  // a file's frames, interleaved stereo at 48 kHz
+    bool               loop_ = false;
 };
 }  // namespace huxsim

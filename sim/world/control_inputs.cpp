@@ -15,7 +15,8 @@ namespace huxsim
 namespace
 {
 constexpr const char* kInputNames[]   = {"C0", "C1", "G0", "G1", "P0", "P1"};
-constexpr float       kFullScaleVolts = 3.3f;
+// In double precision: 3.3 / 3.3f is a hair above 1, which refused the documented top.
+constexpr double kFullScaleVolts = 3.3;
 
 // Splits "NAME=VALUE" and finds the input; `flag` names the option in errors.
 int InputOf(const std::string& assignment, const char* flag, std::string* value)
@@ -87,6 +88,11 @@ ControlInput LoadControlCurve(const std::string& assignment)
            || !ParseLevel(level_text, &fraction) || (words >> extra))
             throw SimError(path + ":" + std::to_string(number) + ": expected \"SECONDS LEVEL\" (" + kLevelRule
                            + ")");
+        // The curve is read as a timeline: a point earlier than the one before it
+        // is a typing slip, not a jump back in time.
+        if(!input.points.empty() && seconds < input.points.back().seconds)
+            throw SimError(path + ":" + std::to_string(number) + ": time " + time_text
+                           + " comes before the previous point's");
         input.points.push_back({seconds, fraction});
     }
     if(input.points.empty())

@@ -4,15 +4,18 @@
 #include <math.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
+#include "cli/sim_error.h"
 #include "formats/file_io.h"
+#include "patch/flash_slots.h"
 #include "world/flash_location.h"
 #include "host/clock.h"
 #include "host/midi_uart.h"
 #include "host/qspi_flash.h"
 #include "host/world.h"
-#include "cli/sim_error.h"
+#include "world/flash_location.h"
 
 namespace huxsim
 {
@@ -33,6 +36,21 @@ PressScript ParseScriptFile(const std::string& path, double start_seconds)
     {
         throw SimError(path + ": " + error.what());
     }
+}
+
+// The flash file's contents in memory only, so that nothing the run does reaches the
+// file: a patch from the command line must not take the place of the saved settings.
+void LoadScratchCopy(const std::string& path)
+{
+    std::error_code error;
+    if(!std::filesystem::exists(path, error))
+        return;
+    if(!std::filesystem::is_regular_file(path, error))
+        throw SimError(path + ": cannot use as the flash file (not a regular file)");
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    if(bytes.size() > host::QspiFlash::kSize)
+        throw SimError(path + ": cannot use as the flash file (larger than the 8 MiB flash)");
+    host::QspiFlash::Get().Load(0, bytes);
 }
 
 host::PanelButton PanelButtonOf(ScriptButton button)
@@ -68,21 +86,43 @@ PressScript LoadPresses(bool load_patch, const std::string& script_path)
     return presses;
 }
 
+double PatchLoadedSeconds()
+{
+    return ParsePressScript(kLoadSavedSettingsPresses, kPanelReadySeconds).end_seconds;
+}
+
+namespace
+{
+// Presses are put into the world one at a time, each once the one before it has
+// ended, so a long script holds two events at most, and presses past the end of
+// the run are never scheduled at all.
+void SchedulePress(const std::vector<ScriptPress>& presses, size_t index)
+{
+    if(index >= presses.size())
+        return;
+    host::World&            world  = host::World::Get();
+    const ScriptPress&      press  = presses[index];
+    const bool              upload = press.button == ScriptButton::Upload;
+    const host::PanelButton button = PanelButtonOf(press.button);
+    world.At(FrameAt(press.from_seconds), [upload, button] {
+        if(upload)
+            host::World::Get().HoldUploadButton(true);
+        else
+            host::World::Get().HoldButton(button);
+    });
+    world.At(FrameAt(press.until_seconds), [&presses, index, upload] {
+        if(upload)
+            host::World::Get().HoldUploadButton(false);
+        else
+            host::World::Get().HoldButton(host::PanelButton::None);
+        SchedulePress(presses, index + 1);
+    });
+}
+}  // namespace
+
 void SchedulePresses(const PressScript& presses)
 {
-    host::World& world = host::World::Get();
-    for(const ScriptPress& press : presses.presses)
-    {
-        const uint64_t from  = FrameAt(press.from_seconds);
-        const uint64_t until = FrameAt(press.until_seconds);
-        if(press.button != ScriptButton::Upload)
-        {
-            world.PressButton(PanelButtonOf(press.button), from, until);
-            continue;
-        }
-        world.At(from, [] { host::World::Get().HoldUploadButton(true); });
-        world.At(until, [] { host::World::Get().HoldUploadButton(false); });
-    }
+    SchedulePress(presses.presses, 0);
 }
 
 void MidiLine::Send(double seconds, const std::vector<uint8_t>& bytes)
@@ -103,7 +143,7 @@ std::vector<ControlInput> LoadControls(const std::vector<std::string>& constants
     return controls;
 }
 
-void SetControls(const std::vector<ControlInput>& controls)
+void SetControls(const std::vector<ControlInput>& controls, uint64_t start_frame)
 {
     for(const ControlInput& control : controls)
     {
@@ -114,12 +154,13 @@ void SetControls(const std::vector<ControlInput>& controls)
         }
         std::vector<host::CurvePoint> points;
         for(const ControlPoint& point : control.points)
-            points.push_back({FrameAt(point.seconds), point.fraction});
+            points.push_back({start_frame + FrameAt(point.seconds), point.fraction});
         host::World::Get().SetControlCurve(control.index, std::move(points));
     }
 }
 
-void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch)
+void SetUpFlash(bool erased, const std::string& path, const std::optional<SettingsImage>& patch,
+                bool keep_patch)
 {
     host::QspiFlash& flash = host::QspiFlash::Get();
     if(erased)
@@ -132,11 +173,28 @@ void SetUpFlash(bool erased, const std::string& path, const std::optional<Settin
             file = DefaultFlashPath();
             CreateParentDirectories(file);
         }
-        std::string error;
-        if(!flash.AttachFile(file, &error))
-            throw SimError(file + ": cannot use as the flash file (" + error + ")");
+        if(patch && !keep_patch)
+            LoadScratchCopy(file);
+        else
+        {
+            std::string error;
+            if(!flash.AttachFile(file, &error))
+                throw SimError(file + ": cannot use as the flash file (" + error + ")");
+        }
     }
     if(patch)
-        flash.Load(0, std::vector<uint8_t>(patch->begin(), patch->end()));
+    {
+        // As a save on the unit would: the slot not holding the current save, which
+        // stays as the previous one.
+        const SlotWrite save = NextSave(flash.Read(0, SlotsSize()), *patch);
+        flash.Load(save.offset, save.bytes);
+    }
+}
+
+void CheckFlashSaves()
+{
+    const std::string& error = host::QspiFlash::Get().SaveError();
+    if(!error.empty())
+        throw SimError(error + "; the settings the firmware saved are not in the file");
 }
 }  // namespace huxsim

@@ -37,8 +37,8 @@ TEST(BenchOutputs, CvOutput1AndTheGatesKeepTheirBringUpState)
     for(uint8_t pin : {1, 0})
     {
         const host::Gpio& gpio = host::Gpio::Get();
-        EXPECT_EQ(gpio.Mode(DSY_GPIOA, pin), DSY_GPIO_MODE_OUTPUT_PP) << "PA" << int(pin);
-        EXPECT_TRUE(gpio.OutputHistory(DSY_GPIOA, pin).empty()) << "PA" << int(pin);
+        EXPECT_EQ(gpio.Mode(daisy::PORTA, pin), daisy::GPIO::Mode::OUTPUT) << "PA" << int(pin);
+        EXPECT_TRUE(gpio.OutputHistory(daisy::PORTA, pin).empty()) << "PA" << int(pin);
     }
 }
 

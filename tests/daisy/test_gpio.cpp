@@ -19,40 +19,63 @@ bool operator==(const PinChange& a, const PinChange& b)
 
 namespace
 {
+using daisy::GPIO;
+using daisy::Pin;
 using host::Gpio;
 using host::PinChange;
 
-dsy_gpio Pin(dsy_gpio_port port, uint8_t pin, dsy_gpio_mode mode, dsy_gpio_pull pull = DSY_GPIO_NOPULL)
+GPIO Configured(Pin pin, GPIO::Mode mode, GPIO::Pull pull = GPIO::Pull::NOPULL)
 {
-    dsy_gpio gpio;
-    gpio.pin  = {port, pin};
-    gpio.mode = mode;
-    gpio.pull = pull;
+    GPIO gpio;
+    gpio.Init(pin, mode, pull);
     return gpio;
 }
 
 TEST(GpioOutput, RecordsEachChangeOfLevelWithItsTime)
 {
-    const dsy_gpio gate = Pin(DSY_GPIOA, 1, DSY_GPIO_MODE_OUTPUT_PP);
-    dsy_gpio_init(&gate);
-    dsy_gpio_write(&gate, 1);
+    GPIO gate = Configured(Pin(daisy::PORTA, 1), GPIO::Mode::OUTPUT);
+    gate.Write(true);
     daisy::System::Delay(5);
-    dsy_gpio_write(&gate, 7);  // any non-zero level is high
-    dsy_gpio_write(&gate, 0);
+    gate.Write(true);  // the same level again is no change
+    gate.Write(false);
     daisy::System::Delay(1);
-    dsy_gpio_toggle(&gate);
+    gate.Toggle();
 
-    EXPECT_EQ(Gpio::Get().OutputHistory(DSY_GPIOA, 1), (std::vector<PinChange>{{0, 1}, {240, 0}, {288, 1}}));
-    EXPECT_EQ(Gpio::Get().OutputLevel(DSY_GPIOA, 1), 1);
-    EXPECT_EQ(dsy_gpio_read(&gate), 1);
-    EXPECT_TRUE(Gpio::Get().OutputHistory(DSY_GPIOA, 0).empty());
+    EXPECT_EQ(Gpio::Get().OutputHistory(daisy::PORTA, 1),
+              (std::vector<PinChange>{{0, 1}, {240, 0}, {288, 1}}));
+    EXPECT_EQ(Gpio::Get().OutputLevel(daisy::PORTA, 1), 1);
+    EXPECT_TRUE(gate.Read());
+    EXPECT_TRUE(Gpio::Get().OutputHistory(daisy::PORTA, 0).empty());
 }
+
+struct ModeCase
+{
+    GPIO::Mode mode;
+    bool       reads_back;  // whether Read gives the driven level
+};
+
+class GpioMode : public ::testing::TestWithParam<ModeCase>
+{};
+
+TEST_P(GpioMode, OutputsReadBackWhatTheyDriveAndAnalogPinsReadLow)
+{
+    GPIO pin = Configured(Pin(daisy::PORTC, 4), GetParam().mode);
+    Gpio::Get().HoldInput(daisy::PORTC, 4, 0);
+    pin.Write(true);
+    EXPECT_EQ(pin.Read(), GetParam().reads_back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GpioMode,
+                         ::testing::Values(ModeCase{GPIO::Mode::OUTPUT, true},
+                                           ModeCase{GPIO::Mode::OPEN_DRAIN, true},
+                                           ModeCase{GPIO::Mode::ANALOG, false},
+                                           ModeCase{GPIO::Mode::INPUT, false}));
 
 struct InputCase
 {
-    dsy_gpio_pull pull;
-    int           held;  // -1: the world holds nothing
-    uint8_t       reads;
+    GPIO::Pull pull;
+    int        held;  // -1: the world holds nothing
+    bool       reads;
 };
 
 class GpioInput : public ::testing::TestWithParam<InputCase>
@@ -60,59 +83,57 @@ class GpioInput : public ::testing::TestWithParam<InputCase>
 
 TEST_P(GpioInput, ReadsTheWorldsLevelOrElseItsPull)
 {
-    const dsy_gpio input = Pin(DSY_GPIOD, 11, DSY_GPIO_MODE_INPUT, GetParam().pull);
-    dsy_gpio_init(&input);
+    GPIO input = Configured(Pin(daisy::PORTD, 11), GPIO::Mode::INPUT, GetParam().pull);
     if(GetParam().held >= 0)
-        Gpio::Get().HoldInput(DSY_GPIOD, 11, static_cast<uint8_t>(GetParam().held));
-    EXPECT_EQ(dsy_gpio_read(&input), GetParam().reads);
+        Gpio::Get().HoldInput(daisy::PORTD, 11, static_cast<uint8_t>(GetParam().held));
+    EXPECT_EQ(input.Read(), GetParam().reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PullsAndHolds, GpioInput,
-    ::testing::Values(InputCase{DSY_GPIO_PULLUP, -1, 1}, InputCase{DSY_GPIO_PULLDOWN, -1, 0},
-                      InputCase{DSY_GPIO_NOPULL, -1, 0}, InputCase{DSY_GPIO_PULLUP, 0, 0},
-                      InputCase{DSY_GPIO_PULLDOWN, 1, 1}, InputCase{DSY_GPIO_NOPULL, 1, 1}));
+    ::testing::Values(InputCase{GPIO::Pull::PULLUP, -1, true}, InputCase{GPIO::Pull::PULLDOWN, -1, false},
+                      InputCase{GPIO::Pull::NOPULL, -1, false}, InputCase{GPIO::Pull::PULLUP, 0, false},
+                      InputCase{GPIO::Pull::PULLDOWN, 1, true}, InputCase{GPIO::Pull::NOPULL, 1, true}));
 
 TEST(GpioInputHold, AReleasedInputFallsBackToItsPull)
 {
-    const dsy_gpio input = Pin(DSY_GPIOD, 11, DSY_GPIO_MODE_INPUT, DSY_GPIO_PULLUP);
-    dsy_gpio_init(&input);
-    Gpio::Get().HoldInput(DSY_GPIOD, 11, 0);
-    EXPECT_EQ(dsy_gpio_read(&input), 0);
-    Gpio::Get().ReleaseInput(DSY_GPIOD, 11);
-    EXPECT_EQ(dsy_gpio_read(&input), 1);
+    GPIO input = Configured(Pin(daisy::PORTD, 11), GPIO::Mode::INPUT, GPIO::Pull::PULLUP);
+    Gpio::Get().HoldInput(daisy::PORTD, 11, 0);
+    EXPECT_FALSE(input.Read());
+    Gpio::Get().ReleaseInput(daisy::PORTD, 11);
+    EXPECT_TRUE(input.Read());
 }
 
 TEST(GpioPins, UnconnectedAndNonexistentPinsDoNothingAndReadLow)
 {
-    for(const dsy_gpio& pin : {Pin(DSY_GPIOX, 0, DSY_GPIO_MODE_OUTPUT_PP, DSY_GPIO_PULLUP),
-                               Pin(DSY_GPIOA, 16, DSY_GPIO_MODE_OUTPUT_PP, DSY_GPIO_PULLUP)})
+    for(const Pin pin : {Pin(daisy::PORTX, 0), Pin(daisy::PORTA, 16), Pin()})
     {
-        dsy_gpio_init(&pin);
-        dsy_gpio_write(&pin, 1);
-        EXPECT_EQ(dsy_gpio_read(&pin), 0);
-        EXPECT_FALSE(Gpio::Get().Initialised(pin.pin.port, pin.pin.pin));
-        EXPECT_TRUE(Gpio::Get().OutputHistory(pin.pin.port, pin.pin.pin).empty());
+        GPIO gpio = Configured(pin, GPIO::Mode::OUTPUT, GPIO::Pull::PULLUP);
+        gpio.Write(true);
+        EXPECT_FALSE(gpio.Read());
+        EXPECT_FALSE(Gpio::Get().Initialised(pin.port, pin.pin));
+        EXPECT_TRUE(Gpio::Get().OutputHistory(pin.port, pin.pin).empty());
     }
 }
 
 TEST(GpioPins, TheHeaderPinTableEndsAtPin30AndAnUnknownPinIsUnconnected)
 {
-    const dsy_gpio_pin first = daisy::DaisySeed::GetPin(0);
-    const dsy_gpio_pin last  = daisy::DaisySeed::GetPin(30);
-    EXPECT_EQ(first.port, DSY_GPIOB);
+    const Pin first = daisy::DaisySeed::GetPin(0);
+    const Pin last  = daisy::DaisySeed::GetPin(30);
+    EXPECT_EQ(first.port, daisy::PORTB);
     EXPECT_EQ(first.pin, 12);
-    EXPECT_EQ(last.port, DSY_GPIOB);
+    EXPECT_EQ(last.port, daisy::PORTB);
     EXPECT_EQ(last.pin, 15);
     for(uint8_t unknown : {31, 32, 255})
-        EXPECT_EQ(daisy::DaisySeed::GetPin(unknown).port, DSY_GPIOX) << int(unknown);
+        EXPECT_EQ(daisy::DaisySeed::GetPin(unknown).port, daisy::PORTX) << int(unknown);
 }
 
 TEST(GpioPins, AnUninitialisedPinReadsLowWhateverTheWorldHolds)
 {
-    Gpio::Get().HoldInput(DSY_GPIOB, 3, 1);
-    const dsy_gpio pin = Pin(DSY_GPIOB, 3, DSY_GPIO_MODE_INPUT);
-    EXPECT_EQ(dsy_gpio_read(&pin), 0);
+    Gpio::Get().HoldInput(daisy::PORTB, 3, 1);
+    GPIO pin;
+    EXPECT_FALSE(pin.Read());
+    EXPECT_EQ(Gpio::Get().Read(Pin(daisy::PORTB, 3)), 0);
 }
 
 struct ResetCase
@@ -129,17 +150,17 @@ class SystemReset : public ::testing::TestWithParam<ResetCase>
 
 TEST_P(SystemReset, EntersTheBootloaderOnlyAfterTheBootPinWasHigh10Ms)
 {
-    const ResetCase& c   = GetParam();
-    const dsy_gpio   pg3 = Pin(DSY_GPIOG, 3, DSY_GPIO_MODE_OUTPUT_PP);
+    const ResetCase& c = GetParam();
+    GPIO             pg3;
     daisy::System::Delay(7);
     if(c.drive_boot_pin)
     {
-        dsy_gpio_init(&pg3);
-        dsy_gpio_write(&pg3, 1);
+        pg3.Init(Pin(daisy::PORTG, 3), GPIO::Mode::OUTPUT);
+        pg3.Write(true);
     }
     daisy::System::Delay(c.high_ms);
     if(c.low_again)
-        dsy_gpio_write(&pg3, 0);
+        pg3.Write(false);
     try
     {
         HAL_NVIC_SystemReset();
@@ -164,9 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SystemResetInput, ABootPinHeldHighFromOutsideIsNotDrivenByTheFirmware)
 {
-    const dsy_gpio pg3 = Pin(DSY_GPIOG, 3, DSY_GPIO_MODE_INPUT);
-    dsy_gpio_init(&pg3);
-    Gpio::Get().HoldInput(DSY_GPIOG, 3, 1);
+    Configured(Pin(daisy::PORTG, 3), GPIO::Mode::INPUT);
+    Gpio::Get().HoldInput(daisy::PORTG, 3, 1);
     daisy::System::Delay(20);
     try
     {

@@ -190,7 +190,7 @@ const LineCase kLineCases[] = {
     {"another_uart_is_not_on_the_line", [](Uart& c) { c.periph = Uart::Peripheral::USART_2; }, false},
     {"another_receive_pin_is_not_on_the_line",
      [](Uart& c) {
-         c.pin_config.rx = {DSY_GPIOB, 15};
+         c.pin_config.rx = daisy::Pin(daisy::PORTB, 15);
      },
      false},
     {"another_baud_rate_sees_framing_errors", [](Uart& c) { c.baudrate = 38400; }, false},

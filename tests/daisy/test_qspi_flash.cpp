@@ -219,13 +219,17 @@ TEST_F(QspiFlashFile, ThePartOfAShortFileNotYetWrittenReadsErased)
     EXPECT_EQ(FileBytes(path), (Bytes{0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0}));
 }
 
-TEST_F(QspiFlashFile, AMissingFileIsCreatedAsAnErasedFlash)
+TEST_F(QspiFlashFile, AMissingFileIsAnErasedFlashCreatedByTheFirstWrite)
 {
     const std::string path = Path("new.bin");
     flash_.Load(0, Filled(4, 0));
     ASSERT_TRUE(flash_.AttachFile(path, &error_)) << error_;
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing written, no file";
     EXPECT_EQ(flash_.Read(0, 4), Filled(4, 0xff));
+
+    uint8_t zero = 0;
+    board.qspi.Write(QspiFlash::kBase + 2, 1, &zero);
+    EXPECT_EQ(FileBytes(path), (Bytes{0xff, 0xff, 0}));
 }
 
 TEST_F(QspiFlashFile, AnUnusablePathIsRefusedAndChangesNothing)

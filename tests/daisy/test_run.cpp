@@ -37,9 +37,9 @@ int MainThatDrawsAndResets()
 
 int RebootingMain()
 {
-    dsy_gpio pin{{DSY_GPIOG, 3}, DSY_GPIO_MODE_OUTPUT_PP, DSY_GPIO_NOPULL};
-    dsy_gpio_init(&pin);
-    dsy_gpio_write(&pin, 1);
+    daisy::GPIO pin;
+    pin.Init(daisy::Pin(daisy::PORTG, 3), daisy::GPIO::Mode::OUTPUT);
+    pin.Write(true);
     board.DelayMs(10);
     HAL_NVIC_SystemReset();
 }

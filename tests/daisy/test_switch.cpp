@@ -7,8 +7,8 @@
 namespace
 {
 // The upload button's pin, PD11 (Seed pin 26).
-constexpr dsy_gpio_port kPort = DSY_GPIOD;
-constexpr uint8_t       kPin  = 11;
+constexpr daisy::GPIOPort kPort = daisy::PORTD;
+constexpr uint8_t         kPin  = 11;
 
 class SwitchDebounce : public ::testing::Test
 {
@@ -30,7 +30,7 @@ class SwitchDebounce : public ::testing::Test
 
 TEST_F(SwitchDebounce, InitialisesAnInputWithPullUp)
 {
-    EXPECT_EQ(host::Gpio::Get().Mode(kPort, kPin), DSY_GPIO_MODE_INPUT);
+    EXPECT_EQ(host::Gpio::Get().Mode(kPort, kPin), daisy::GPIO::Mode::INPUT);
     EXPECT_EQ(host::Gpio::Get().InputLevel(kPort, kPin), 1);
     Readings(20, false);
     EXPECT_FALSE(button_.Pressed());

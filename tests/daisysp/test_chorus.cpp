@@ -254,6 +254,39 @@ TEST(Chorus, EverySetterLimitsAnyValueAndTheOutputStaysFiniteAndBounded)
     }
 }
 
+// A burst of bad input (ten samples) reads as silence (NaN) or as the input limit
+// (infinities, huge values): the chorus goes on as it would have with that input.
+TEST(Chorus, ABurstOfNonFiniteInputLeavesItWorkingAndFinite)
+{
+    struct Case
+    {
+        float bad;
+        float reads_as;
+    };
+    const Case cases[] = {{std::nanf(""), 0.0f}, {kInf, 1e4f}, {-kInf, -1e4f}, {1e30f, 1e4f}};
+    for(const Case& c : cases)
+    {
+        std::vector<float> bad = Noise(24000, 8), read = bad;
+        for(size_t i = 2400; i < 2410; ++i)
+        {
+            bad[i]  = c.bad;
+            read[i] = c.reads_as;
+        }
+        auto chorus = MakeChorus();
+        ApplyEngineDefaults(*chorus);
+        chorus->SetFeedback(0.9f);
+        const Stereo got       = Render(*chorus, bad);
+        auto         reference = MakeChorus();
+        ApplyEngineDefaults(*reference);
+        reference->SetFeedback(0.9f);
+        const Stereo expected = Render(*reference, read);
+        EXPECT_EQ(got.left, expected.left) << c.bad;
+        EXPECT_EQ(got.right, expected.right) << c.bad;
+        for(float y : got.left)
+            ASSERT_TRUE(std::isfinite(y)) << c.bad;
+    }
+}
+
 TEST(Chorus, AFeedbackTailDiesToExactSilence)
 {
     auto chorus = MakeChorus();

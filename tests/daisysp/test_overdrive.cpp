@@ -29,7 +29,7 @@ std::vector<float> ReferenceSine()
     return sine;
 }
 
-std::vector<float> Drive(const daisysp::Overdrive& overdrive, const std::vector<float>& in)
+std::vector<float> Drive(daisysp::Overdrive overdrive, const std::vector<float>& in)
 {
     std::vector<float> out;
     out.reserve(in.size());
@@ -48,12 +48,29 @@ double HarmonicDb(const std::vector<float>& x, int harmonic)
     return analysis::AmplitudeDb(analysis::ToneAmplitude(x, harmonic * kReferenceFreq, kSampleRate));
 }
 
-daisysp::Overdrive MakeOverdrive(float drive)
+daisysp::Overdrive MakeOverdrive(float drive, int channels = 2)
 {
     daisysp::Overdrive overdrive;
-    overdrive.Init();
+    overdrive.Init(channels);
     overdrive.SetDrive(drive);
     return overdrive;
+}
+
+std::vector<float> Sine(double freq, double amplitude, size_t n)
+{
+    std::vector<float> sine(n);
+    for(size_t i = 0; i < n; ++i)
+        sine[i] =
+            static_cast<float>(amplitude * std::sin(2.0 * kPi * freq * static_cast<double>(i) / kSampleRate));
+    return sine;
+}
+
+// The output of a mono instance once its filters have settled: the first `settle`
+// samples are left out.
+std::vector<float> SettledOutput(float drive, const std::vector<float>& in, size_t settle)
+{
+    const std::vector<float> out = Drive(MakeOverdrive(drive, 1), in);
+    return std::vector<float>(out.begin() + static_cast<long>(settle), out.end());
 }
 
 TEST(Overdrive, KeepsTheLoudnessOfAMinus6DbfsSineWithinAQuarterDbOverTheDriveRange)
@@ -108,9 +125,9 @@ TEST(Overdrive, SetDriveLimitsAnyValueToZeroToOneAndTheOutputStaysBounded)
     const float inputs[] = {0.0f, 0.3f, -0.7f, 1.0f, -1.0f, 3.0f, -1e6f, 1e30f, kInf, -kInf};
     for(const DriveCase& c : cases)
     {
-        const daisysp::Overdrive overdrive = MakeOverdrive(c.drive);
+        daisysp::Overdrive overdrive = MakeOverdrive(c.drive);
         EXPECT_EQ(overdrive.GetDrive(), c.limited_to) << "drive " << c.drive;
-        const daisysp::Overdrive expected = MakeOverdrive(c.limited_to);
+        daisysp::Overdrive expected = MakeOverdrive(c.limited_to);
         for(float x : inputs)
         {
             const float y = overdrive.Process(x);
@@ -119,6 +136,118 @@ TEST(Overdrive, SetDriveLimitsAnyValueToZeroToOneAndTheOutputStaysBounded)
             EXPECT_EQ(y, expected.Process(x)) << "drive " << c.drive << " input " << x;
         }
     }
+}
+
+// A 5 kHz sine at -6 dBFS: its harmonics above the third lie beyond the Nyquist frequency,
+// so every other component of the output is an alias folded back from them.
+struct AliasCase
+{
+    float  drive;
+    double at_most_dbc;
+};
+
+TEST(Overdrive, AliasesOfAFiveKilohertzSineStayFarBelowTheTone)
+{
+    // A plain sampled curve gives -31.5 dBc at drive 0.3 and -14 dBc from drive 0.6 on.
+    // Measured here: -90.5, -81.4, -65.9, -61.9, -52.8 and -50.8 dBc.
+    const AliasCase          cases[]  = {{0.0f, -85.0}, {0.3f, -75.0}, {0.5f, -60.0},
+                                         {0.6f, -55.0}, {0.9f, -48.0}, {1.0f, -46.0}};
+    constexpr size_t         kFftSize = 65536;
+    constexpr size_t         kSettle  = 4096;
+    const std::vector<float> sine     = Sine(5000.0, 0.5, kFftSize + kSettle);
+    std::string              figures;
+    for(const AliasCase& c : cases)
+    {
+        const analysis::Alias alias =
+            analysis::StrongestAlias(SettledOutput(c.drive, sine, kSettle), kSampleRate, 5000.0);
+        EXPECT_LE(alias.level_dbc, c.at_most_dbc)
+            << "drive " << c.drive << " at " << alias.frequency << " Hz";
+        figures += std::to_string(c.drive) + ": " + std::to_string(alias.level_dbc) + " dBc; ";
+    }
+    RecordProperty("strongest_alias_dbc", figures);
+}
+
+double QuietGainDb(double freq)
+{
+    constexpr double         kLevel = 0.01;
+    const std::vector<float> out    = SettledOutput(0.0f, Sine(freq, kLevel, 48000 + 4096), 4096);
+    return analysis::AmplitudeDb(analysis::ToneAmplitude(out, freq, kSampleRate) / kLevel);
+}
+
+// At drive 0 a quiet signal passes at about unit gain (the post-gain holds the loudness
+// of a -6 dBFS sine, which the curve has softened a little, so quiet signals come out
+// that much louder), with the top end nearly whole: the curve's mean over straight lines
+// between the 96 kHz samples costs a little of the top octave.
+TEST(Overdrive, AQuietSignalKeepsItsTopEndAtDriveZero)
+{
+    struct Case
+    {
+        double freq;
+        double within_db;
+    };
+    const Case   cases[] = {{100.0, 0.05}, {5000.0, 0.1}, {10000.0, 0.5}, {15000.0, 1.0}, {20000.0, 1.8}};
+    const double unit_db = QuietGainDb(1000.0);
+    EXPECT_LT(std::fabs(unit_db), 0.5);
+    std::string figures;
+    for(const Case& c : cases)
+    {
+        const double relative_db = QuietGainDb(c.freq) - unit_db;
+        EXPECT_NEAR(relative_db, 0.0, c.within_db) << c.freq << " Hz";
+        figures += std::to_string(c.freq) + " Hz: " + std::to_string(relative_db) + " dB; ";
+    }
+    RecordProperty("quiet_gain_against_1khz", figures);
+}
+
+TEST(Overdrive, EachInterleavedChannelHasItsOwnMemory)
+{
+    const std::vector<float> left   = Sine(5000.0, 0.5, 4800);
+    const std::vector<float> right  = analysis::Noise(4800, 3);
+    daisysp::Overdrive       stereo = MakeOverdrive(0.7f);
+    std::vector<float>       stereo_left, stereo_right;
+    for(size_t i = 0; i < left.size(); ++i)
+    {
+        stereo_left.push_back(stereo.Process(left[i]));
+        stereo_right.push_back(stereo.Process(right[i]));
+    }
+    EXPECT_EQ(stereo_left, Drive(MakeOverdrive(0.7f, 1), left));
+    EXPECT_EQ(stereo_right, Drive(MakeOverdrive(0.7f, 1), right));
+}
+
+TEST(Overdrive, ANonFiniteInputReadsAsSilenceAndLeavesTheOutputFinite)
+{
+    constexpr float kInf     = std::numeric_limits<float>::infinity();
+    const float     bursts[] = {std::nanf(""), kInf, -kInf, 1e30f, -3.4e38f};
+    for(float bad : bursts)
+    {
+        std::vector<float> in = Sine(1000.0, 0.5, 4800);
+        for(size_t i = 1000; i < 1010; ++i)
+            in[i] = bad;
+        const std::vector<float> out = Drive(MakeOverdrive(0.9f, 1), in);
+        EXPECT_TRUE(analysis::FiniteAndBounded(out, 1.0f)) << bad;
+        // Well after the burst the filters have forgotten it: the output is that of the
+        // clean input (a NaN read as silence), to within the float rounding of the filters.
+        std::vector<float> clean = in;
+        for(size_t i = 1000; i < 1010; ++i)
+            clean[i] = std::isnan(bad) ? 0.0f
+                                       : (bad > 0.0f ? daisysp::Overdrive::kInputLimit
+                                                     : -daisysp::Overdrive::kInputLimit);
+        const std::vector<float> reference = Drive(MakeOverdrive(0.9f, 1), clean);
+        for(size_t i = 1010; i < out.size(); ++i)
+            ASSERT_EQ(out[i], reference[i]) << bad << " sample " << i;
+    }
+}
+
+TEST(Overdrive, SilenceAfterASignalEndsInExactZeroWithoutDenormals)
+{
+    std::vector<float> in = analysis::Noise(4800, 5);
+    for(float& x : in)
+        x *= 1e-12f;  // a signal that has faded far down before it stops
+    in.resize(in.size() + 4800, 0.0f);
+    const std::vector<float> out = Drive(MakeOverdrive(0.2f, 1), in);
+    for(size_t i = 4800; i < out.size(); ++i)
+        ASSERT_NE(std::fpclassify(out[i]), FP_SUBNORMAL) << i;
+    for(size_t i = 4800 + 300; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
 }
 
 }  // namespace

@@ -206,6 +206,40 @@ TEST(ReverbSc, EverySetterLimitsAnyValueAndTheOutputStaysFiniteAndBounded)
     }
 }
 
+// A burst of bad input (ten frames, as one bad block would bring) reads as silence (NaN)
+// or as the input limit (infinities, huge values): the tail that follows is the one of
+// that input, finite, and the reverb goes on working.
+TEST(ReverbSc, ABurstOfNonFiniteInputLeavesItWorkingAndFinite)
+{
+    struct Case
+    {
+        float bad;
+        float reads_as;
+    };
+    const float nan          = std::nanf("");
+    const Case  cases[]      = {{nan, 0.0f}, {kInf, 1e4f}, {-kInf, -1e4f}, {1e30f, 1e4f}, {-3.4e38f, -1e4f}};
+    std::vector<float> left  = Noise(48000, 21);
+    std::vector<float> right = Noise(48000, 22);
+    for(const Case& c : cases)
+    {
+        std::vector<float> bad_left = left, bad_right = right, read_left = left, read_right = right;
+        for(size_t i = 4800; i < 4810; ++i)
+        {
+            bad_left[i]   = c.bad;
+            bad_right[i]  = i % 2 == 0 ? c.bad : 0.25f;
+            read_left[i]  = c.reads_as;
+            read_right[i] = i % 2 == 0 ? c.reads_as : 0.25f;
+        }
+        auto         reverb   = MakeReverb(0.9f, 8000.0f);
+        const Stereo got      = Render(*reverb, left.size(), bad_left, bad_right);
+        auto         expected = MakeReverb(0.9f, 8000.0f);
+        const Stereo read     = Render(*expected, left.size(), read_left, read_right);
+        EXPECT_EQ(got.left, read.left) << c.bad;
+        EXPECT_EQ(got.right, read.right) << c.bad;
+        EXPECT_LT(LargestOutput(got), kInf) << c.bad;
+    }
+}
+
 TEST(ReverbSc, InitLimitsTheSampleRateAndSaysSo)
 {
     daisysp::ReverbSc reverb;

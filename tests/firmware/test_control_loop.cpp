@@ -350,7 +350,7 @@ TEST(FirmwareRun, AGateOutputFollowsItsSourceAboveItsLevel)
 {
     std::vector<int> levels;
     auto             probe = [&levels](double ms) {
-        At(ms, [&levels] { levels.push_back(host::Gpio::Get().OutputLevel(DSY_GPIOA, 1)); });
+        At(ms, [&levels] { levels.push_back(host::Gpio::Get().OutputLevel(daisy::PORTA, 1)); });
     };
     World::Get().SetControlInput(0, 0.2f);
     At(kFirstPassMs + 10, [] {
@@ -380,9 +380,9 @@ TEST(FirmwareRun, AGateOutputFollowsItsSourceAboveItsLevel)
     RunUntil(750);
 
     EXPECT_EQ(levels, (std::vector<int>{0, 1, 0, 1, 1, 0}));
-    EXPECT_EQ(host::Gpio::Get().Mode(DSY_GPIOA, 1), DSY_GPIO_MODE_OUTPUT_PP);
-    EXPECT_EQ(host::Gpio::Get().Mode(DSY_GPIOA, 0), DSY_GPIO_MODE_OUTPUT_PP);
-    EXPECT_TRUE(host::Gpio::Get().OutputHistory(DSY_GPIOA, 0).empty())
+    EXPECT_EQ(host::Gpio::Get().Mode(daisy::PORTA, 1), daisy::GPIO::Mode::OUTPUT);
+    EXPECT_EQ(host::Gpio::Get().Mode(daisy::PORTA, 0), daisy::GPIO::Mode::OUTPUT);
+    EXPECT_TRUE(host::Gpio::Get().OutputHistory(daisy::PORTA, 0).empty())
         << "gate output 1 has source 0 and is never driven";
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "main.h"
 #include "support_defaults.h"
 #include "support_engine.h"
+#include "support_flash.h"
 #include "support_modules.h"
 
 extern daisy::DaisySeed hardware;
@@ -36,9 +37,10 @@ class Persistence : public ::testing::Test
         PowerUpEngine();
     }
 
-    static std::vector<uint8_t> StoredRecord() { return QspiFlash::Get().Read(0, kRecordSize); }
+    static std::vector<uint8_t> StoredRecord() { return NewestSavedRecord(); }
 
-    // Puts an image into the slot as an earlier save would have left it.
+    // Puts an image at the start of the flash, as the firmware before the two slots
+    // saved it: the bare record, no commit.
     static void Store(const std::vector<uint8_t>& image) { QspiFlash::Get().Load(0, image); }
 
     static void ExpectSettings(const std::vector<uint8_t>& expected)
@@ -190,51 +192,264 @@ TEST_F(Persistence, LoadWithoutAValidRecordStillReappliesTheCurrentSettings)
     EXPECT_EQ(AttackResponse(egAdsr[0]), ReferenceAttack(0.05f));
 }
 
-TEST_F(Persistence, SaveErasesTheWholeFirstSectorAndNothingBeyond)
+TEST_F(Persistence, ASaveErasesOnlyItsSlotsSectorAndProgramsRecordAndCommit)
 {
+    // Sector 0 holds no loadable record (version 0), sector 2 lies beyond the slots.
     Store(std::vector<uint8_t>(3 * QspiFlash::kSectorSize, 0x00));
     UtilFlashSave();
 
     const std::vector<uint8_t> flash = QspiFlash::Get().Read(0, 3 * QspiFlash::kSectorSize);
-    EXPECT_EQ(std::vector<uint8_t>(flash.begin(), flash.begin() + kRecordSize), SettingsBytes());
-    for(size_t i = kRecordSize; i < QspiFlash::kSectorSize; i++)
-        ASSERT_EQ(flash[i], 0xff) << "byte " << i << " of the first sector";
-    for(size_t i = QspiFlash::kSectorSize; i < flash.size(); i++)
-        ASSERT_EQ(flash[i], 0x00) << "byte " << i << " beyond the first sector";
+    const std::vector<uint8_t> slot1(flash.begin() + kSlotSize, flash.begin() + 2 * kSlotSize);
+    EXPECT_EQ(slot1, SlotImage(SettingsBytes(), 1));
+    for(size_t i = 0; i < flash.size(); i++)
+    {
+        const bool outside = i < kSlotSize || i >= 2 * kSlotSize;
+        ASSERT_TRUE(!outside || flash[i] == 0x00) << "byte " << i << " outside the slot written";
+    }
     ASSERT_EQ(QspiFlash::Get().Erases().size(), 1u);
-    EXPECT_EQ(QspiFlash::Get().Erases()[0].first_offset, 0u);
-    EXPECT_EQ(QspiFlash::Get().Erases()[0].last_offset_exclusive, QspiFlash::kSectorSize);
+    EXPECT_EQ(QspiFlash::Get().Erases()[0].first_offset, kSlotSize);
+    EXPECT_EQ(QspiFlash::Get().Erases()[0].last_offset_exclusive, 2 * kSlotSize);
+    EXPECT_EQ(sysFlashResult, FLASH_DONE);
 }
 
-TEST_F(Persistence, SaveCutOffAfterTheEraseLeavesTheSlotErasedAndALaterLoadChangesNothing)
+TEST_F(Persistence, SavesAlternateBetweenTheSlotsWithRisingSequenceNumbers)
 {
+    for(uint32_t save = 1; save <= 4; save++)
+    {
+        fxSettings.filterFreq = 100.0f * (float)save;
+        UtilFlashSave();
+        const int slot = save % 2 == 1 ? 1 : 0;
+        EXPECT_EQ(QspiFlash::Get().Read(slot * kSlotSize, kSlotSize), SlotImage(SettingsBytes(), save))
+            << "save " << save;
+    }
+}
+
+TEST_F(Persistence, ARecordTheFirmwareBeforeTheSlotsSavedIsKeptAsThePreviousSave)
+{
+    std::vector<uint8_t> legacy = DefaultSettingsImage();
+    PutFloat(legacy, offsetof(HuxFXSettings, filterFreq), 123.0f);
+    Store(legacy);
     UtilFlashSave();
+    EXPECT_EQ(QspiFlash::Get().Read(0, kRecordSize), legacy) << "the first save goes to the other slot";
+
+    // Its commit made unreadable, the new save leaves the old record as the newest.
+    QspiFlash::Get().Load(kSlotSize + offsetof(HuxFlashSlot, commit), {0x00});
+    UtilFlashLoad();
+    EXPECT_EQ(fxSettings.filterFreq, 123.0f);
+}
+
+TEST_F(Persistence, ASaveTheFlashDidNotTakeIsReportedAndThePreviousOneStays)
+{
     fxSettings.filterFreq = 222.0f;
-    QspiFlash::Get().FailWritesAfterNextErase();
     UtilFlashSave();
-    EXPECT_EQ(StoredRecord(), std::vector<uint8_t>(kRecordSize, 0xff));
+    fxSettings.filterFreq = 333.0f;
+    QspiFlash::Get().CutNextWriteAfter(300);
+    UtilFlashSave();
+    EXPECT_EQ(sysFlashResult, FLASH_FAILED);
 
-    fxSettings.filterFreq             = 333.0f;
-    const std::vector<uint8_t> before = SettingsBytes();
+    fxSettings.filterFreq = 444.0f;
     UtilFlashLoad();
-    ExpectSettings(before);
+    EXPECT_EQ(fxSettings.filterFreq, 222.0f);
+    EXPECT_EQ(sysFlashResult, FLASH_DONE);
 }
 
-TEST_F(Persistence, RecordCutShortLoadsWithItsErasedSwitchesReadingOn)
+// Power lost during a save, at every byte of what it programs and right after its
+// erase, with the previous save in either slot or left by the firmware before the
+// slots. The next load must take the previous save whole until the commit is
+// programmed, the new one whole after it, and never anything else; a save after
+// the failed one must then work as usual.
+enum class Previous
 {
-    // Only the first 20 bytes reach the flash: version 3 and the gains, then erased
-    // bytes. The record is loaded as it is, and every switch holds a valid true.
-    QspiFlash::Get().CutNextWriteAfter(20);
-    UtilFlashSave();
+    kSlot0,
+    kSlot1,
+    kBareRecord
+};
+
+struct PowerCutCase
+{
+    const char* name;
+    Previous    previous;
+};
+
+void PrintTo(const PowerCutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PowerCut : public Persistence, public ::testing::WithParamInterface<PowerCutCase>
+{
+  protected:
+    // Sets up the previous save and returns its record.
+    static std::vector<uint8_t> PutPrevious(Previous aPrevious)
+    {
+        std::vector<uint8_t> record = DefaultSettingsImage();
+        PutFloat(record, offsetof(HuxFXSettings, filterFreq), 111.0f);
+        record[offsetof(HuxFXSettings, reverbOn)] = 1;
+        QspiFlash::Get().EraseAll();
+        switch(aPrevious)
+        {
+            case Previous::kSlot0: PutSlot(0, SlotImage(record, 7)); break;
+            case Previous::kSlot1: PutSlot(1, SlotImage(record, 7)); break;
+            case Previous::kBareRecord: Store(record); break;
+        }
+        return record;
+    }
+
+    // The settings the cut save tries to store: every byte unlike the previous one's
+    // that the engine reads, the last field included.
+    static void WriteNewSettings()
+    {
+        fxSettings.filterFreq    = 999.0f;
+        fxSettings.reverbOn      = false;
+        fxSettings.oscOn         = true;
+        fxSettings.outGate1Level = 0.25f;
+    }
+
+    // What a load finds after the save: the settings it leaves in use.
+    static std::vector<uint8_t> LoadAfterwards()
+    {
+        fxSettings.filterFreq = 5.0f;  // an edit since, which no load keeps
+        UtilFlashLoad();
+        return SettingsBytes();
+    }
+};
+
+TEST_P(PowerCut, TheNextLoadGetsThePreviousSaveOrTheNewOneWhole)
+{
+    for(int cut = -1; cut <= (int)kSaveBytes; cut++)
+    {
+        PowerUpEngine();
+        const std::vector<uint8_t> previous = PutPrevious(GetParam().previous);
+        WriteNewSettings();
+        const std::vector<uint8_t> saved = SettingsBytes();
+        if(cut < 0)
+            QspiFlash::Get().FailWritesAfterNextErase();
+        else
+            QspiFlash::Get().CutNextWriteAfter((uint32_t)cut);
+        UtilFlashSave();
+
+        const std::vector<uint8_t> loaded = LoadAfterwards();
+        const std::string          at     = cut < 0 ? "after the erase" : "after " + std::to_string(cut) + " bytes";
+        if(cut < (int)offsetof(HuxFlashSlot, commit))
+            ASSERT_EQ(loaded, previous) << "power lost " << at;
+        else if(cut == (int)kSaveBytes)
+            ASSERT_EQ(loaded, saved) << "the whole save";
+        else
+            ASSERT_TRUE(loaded == previous || loaded == saved) << "power lost " << at;
+        EXPECT_EQ(sysFlashResult, FLASH_DONE);
+
+        // The slot of the previous save is still not the one the next save takes.
+        WriteNewSettings();
+        fxSettings.filterFreq = 888.0f;
+        const std::vector<uint8_t> again = SettingsBytes();
+        UtilFlashSave();
+        ASSERT_EQ(LoadAfterwards(), again) << "the save after the one cut " << at;
+        if(cut < (int)offsetof(HuxFlashSlot, commit) && GetParam().previous != Previous::kBareRecord)
+        {
+            const uint32_t previous_slot = GetParam().previous == Previous::kSlot0 ? 0 : kSlotSize;
+            ASSERT_EQ(QspiFlash::Get().Read(previous_slot, kRecordSize), previous) << "the previous save kept, " << at;
+        }
+    }
+}
+
+const PowerCutCase kPowerCutCases[] = {
+    {"PreviousSaveInSlot0", Previous::kSlot0},
+    {"PreviousSaveInSlot1", Previous::kSlot1},
+    {"PreviousSaveABareRecord", Previous::kBareRecord},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PowerCut, ::testing::ValuesIn(kPowerCutCases),
+                         [](const ::testing::TestParamInfo<PowerCutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Persistence, APowerCutOnAnErasedFlashLeavesNothingToLoad)
+{
+    for(int cut = -1; cut < (int)kSaveBytes; cut++)
+    {
+        PowerUpEngine();
+        QspiFlash::Get().EraseAll();
+        fxSettings.filterFreq = 999.0f;
+        if(cut < 0)
+            QspiFlash::Get().FailWritesAfterNextErase();
+        else
+            QspiFlash::Get().CutNextWriteAfter((uint32_t)cut);
+        UtilFlashSave();
+        fxSettings.filterFreq             = 5.0f;
+        const std::vector<uint8_t> before = SettingsBytes();
+        UtilFlashLoad();
+        if(cut < (int)offsetof(HuxFlashSlot, commit))
+        {
+            ASSERT_EQ(SettingsBytes(), before) << "cut after " << cut << " bytes";
+            ASSERT_EQ(sysFlashResult, FLASH_EMPTY) << "cut after " << cut << " bytes";
+        }
+    }
+}
+
+// Which slot a load takes, from their commits.
+struct NewestCase
+{
+    const char* name;
+    bool        committed0;
+    uint32_t    sequence0;
+    bool        committed1;
+    uint32_t    sequence1;
+    float       loaded;  // filterFreq: 100 from slot 0, 200 from slot 1
+};
+
+void PrintTo(const NewestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const NewestCase kNewestCases[] = {
+    {"HigherSequenceInSlot1", true, 4, true, 5, 200.0f},
+    {"HigherSequenceInSlot0", true, 9, true, 8, 100.0f},
+    {"SequenceWrappedToZeroIsNewer", true, 0xFFFFFFFFu, true, 0, 200.0f},
+    {"OnlySlot0Committed", true, 3, false, 4, 100.0f},
+    {"OnlySlot1Committed", false, 9, true, 2, 200.0f},
+    {"NeitherCommittedSlot0ReadAsABareRecord", false, 1, false, 2, 100.0f},
+};
+
+class NewestSlot : public Persistence, public ::testing::WithParamInterface<NewestCase>
+{};
+
+TEST_P(NewestSlot, IsTheCommittedOneWithTheLaterSequence)
+{
+    const NewestCase&    c       = GetParam();
+    std::vector<uint8_t> record0 = DefaultSettingsImage();
+    std::vector<uint8_t> record1 = DefaultSettingsImage();
+    PutFloat(record0, offsetof(HuxFXSettings, filterFreq), 100.0f);
+    PutFloat(record1, offsetof(HuxFXSettings, filterFreq), 200.0f);
+    // Slot 0 uncommitted still holds a record of version 3 where the firmware before
+    // the slots kept its save; a committed slot 1 outranks it.
+    PutSlot(0, SlotImage(record0, c.sequence0, c.committed0));
+    PutSlot(1, SlotImage(record1, c.sequence1, c.committed1));
     UtilFlashLoad();
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&fxSettings);
-    EXPECT_EQ(bytes[offsetof(HuxFXSettings, gainOutputR)], 0x00);
-    for(size_t offset : {offsetof(HuxFXSettings, oscOn), offsetof(HuxFXSettings, reverbOn),
-                         offsetof(HuxFXSettings, slicerTrigMode), offsetof(HuxFXSettings, flangerOn)})
-        EXPECT_EQ(bytes[offset], 1) << "byte " << offset << " (" << FieldAt(offset) << ")";
-    EXPECT_EQ(bytes[offsetof(HuxFXSettings, filterType)], 0xff);
-    // The engine runs on it without reading past anything.
-    Render(Frames(480, Noise()));
+    EXPECT_EQ(fxSettings.filterFreq, c.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewestSlot, ::testing::ValuesIn(kNewestCases),
+                         [](const ::testing::TestParamInfo<NewestCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Persistence, ASlotWhoseBytesChangedAfterItsCommitIsNotLoaded)
+{
+    std::vector<uint8_t> older = DefaultSettingsImage();
+    std::vector<uint8_t> newer = DefaultSettingsImage();
+    PutFloat(older, offsetof(HuxFXSettings, filterFreq), 100.0f);
+    PutFloat(newer, offsetof(HuxFXSettings, filterFreq), 200.0f);
+    PutSlot(0, SlotImage(older, 1));
+    // One bit of the newer record lost, then one of its commit's sequence.
+    for(size_t offset : {offsetof(HuxFlashSlot, record) + 300, offsetof(HuxFlashSlot, commit.sequence)})
+    {
+        std::vector<uint8_t> slot = SlotImage(newer, 2);
+        slot[offset] ^= 0x04;
+        PutSlot(1, slot);
+        UtilFlashLoad();
+        EXPECT_EQ(fxSettings.filterFreq, 100.0f) << "damage at byte " << offset;
+    }
 }
 
 // A load brings every group of modules back to the saved record. Each case saves
@@ -620,9 +835,9 @@ TEST(BootloaderReboot, HoldsTheBootPinHighForTenMillisecondsBeforeTheReset)
     catch(const host::RunEnded& end)
     {
         EXPECT_EQ(end.why, host::RunEnded::Why::BootloaderReset);
-        const auto& history = host::Gpio::Get().OutputHistory(DSY_GPIOG, 3);
+        const auto& history = host::Gpio::Get().OutputHistory(daisy::PORTG, 3);
         ASSERT_FALSE(history.empty());
-        EXPECT_EQ(host::Gpio::Get().Mode(DSY_GPIOG, 3), DSY_GPIO_MODE_OUTPUT_PP);
+        EXPECT_EQ(host::Gpio::Get().Mode(daisy::PORTG, 3), daisy::GPIO::Mode::OUTPUT);
         EXPECT_EQ(history.back().level, 1);
         EXPECT_GE(end.frame - history.back().frame, 480u);
     }

@@ -264,7 +264,7 @@ void InitDecimator(daisysp::Decimator& decimator, float downsample, float bitcru
     decimator.SetBitcrushFactor(bitcrush);
 }
 
-std::vector<float> OverdriveCurve(const daisysp::Overdrive& overdrive)
+std::vector<float> OverdriveCurve(daisysp::Overdrive& overdrive)
 {
     std::vector<float> out;
     for(int n = -200; n <= 200; n++)

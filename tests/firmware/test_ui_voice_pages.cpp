@@ -8,6 +8,7 @@
 
 #include "host/qspi_flash.h"
 #include "main.h"
+#include "support_flash.h"
 #include "support_modules.h"
 #include "support_ui.h"
 #include "ui.h"
@@ -241,7 +242,7 @@ class SystemPage : public FrontPanel
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&fxSettings);
         return std::vector<uint8_t>(bytes, bytes + sizeof fxSettings);
     }
-    static std::vector<uint8_t> FlashImage() { return host::QspiFlash::Get().Read(0, sizeof fxSettings); }
+    static std::vector<uint8_t> FlashImage() { return engine_test::NewestSavedRecord(); }
 };
 
 TEST_F(SystemPage, UpOnSSavesTheSettingsToTheFlash)
@@ -294,6 +295,57 @@ TEST_F(SystemPage, UpOnLWithNothingSavedLeavesTheSettings)
     Press(kUp);
     EXPECT_EQ(SettingsImage(), before);
 }
+
+TEST_F(SystemPage, ALoadOfARecordThePanelCannotSetShowsQuestionMarksAndKeepsTheSettings)
+{
+    std::vector<uint8_t> record = SettingsImage();
+    const float          nan    = __builtin_nanf("");
+    memcpy(&record[offsetof(HuxFXSettings, gainOutputL)], &nan, sizeof(nan));
+    engine_test::PutSlot(1, engine_test::SlotImage(record, 1));
+    ShowPage(kSystemPage, 0, 0, 2);
+    s.filterFreq                      = 777.0f;
+    const std::vector<uint8_t> before = SettingsImage();
+    Press(kUp);
+    EXPECT_EQ(SettingsImage(), before);
+    EXPECT_EQ(Row(0), "ASLG>           ");
+    EXPECT_EQ(Row(1), "  ??            ") << "under the L";
+    EXPECT_EQ(CursorCol(), 2);
+
+    Press(kDown);
+    EXPECT_EQ(Row(1), "                ") << "the next press clears the note";
+}
+
+struct FlashNoteCase
+{
+    const char* name;
+    uint8_t     col;
+    void (*arrange)();
+    const char* row1;
+};
+
+const FlashNoteCase kFlashNoteCases[] = {
+    {"LoadWithNothingSavedShowsDashesUnderL", 2, [] { host::QspiFlash::Get().EraseAll(); }, "  --            "},
+    {"LoadOfAGoodSaveShowsNothing", 2, [] { UtilFlashSave(); }, "                "},
+    {"SaveTheFlashDidNotTakeShowsQuestionMarksUnderS", 1, [] { host::QspiFlash::Get().CutNextWriteAfter(10); },
+     " ??             "},
+    {"SaveAfterAnEraseWithoutPowerShowsQuestionMarks", 1, [] { host::QspiFlash::Get().FailWritesAfterNextErase(); },
+     " ??             "},
+    {"GoodSaveShowsNothing", 1, [] {}, "                "},
+};
+
+class FlashNote : public FrontPanelWith<FlashNoteCase>
+{};
+
+TEST_P(FlashNote, SaysOnRowOneWhatTheSaveOrLoadCameTo)
+{
+    const FlashNoteCase& c = GetParam();
+    c.arrange();
+    ShowPage(kSystemPage, 0, 0, c.col);
+    Press(kUp);
+    EXPECT_EQ(Row(1), c.row1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemPage, FlashNote, ::testing::ValuesIn(kFlashNoteCases), CaseName());
 
 TEST_F(SystemPage, DownAndTheOtherItemsUpNeitherSaveNorLoad)
 {

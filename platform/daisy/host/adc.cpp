@@ -12,12 +12,12 @@ Adc& Adc::Get()
     return adc;
 }
 
-bool Adc::Exists(dsy_gpio_pin pin)
+bool Adc::Exists(daisy::Pin pin)
 {
     return pin.port < kPorts && pin.pin < kPins;
 }
 
-void Adc::SetLevel(dsy_gpio_pin pin, float fraction)
+void Adc::SetLevel(daisy::Pin pin, float fraction)
 {
     if(!Exists(pin))
         return;
@@ -25,19 +25,19 @@ void Adc::SetLevel(dsy_gpio_pin pin, float fraction)
     level_[pin.port][pin.pin] = fraction > 0.f ? std::min(fraction, 1.f) : 0.f;
 }
 
-float Adc::Level(dsy_gpio_pin pin) const
+float Adc::Level(daisy::Pin pin) const
 {
     return Exists(pin) ? level_[pin.port][pin.pin] : 0.f;
 }
 
-uint16_t Adc::Convert(dsy_gpio_pin pin) const
+uint16_t Adc::Convert(daisy::Pin pin) const
 {
     // A 16-bit converter has no code for full scale itself: the top code is 65535.
     const double code = std::floor(static_cast<double>(Level(pin)) * kCodes);
     return static_cast<uint16_t>(std::min(code, static_cast<double>(kCodes - 1)));
 }
 
-void Adc::Configure(const dsy_gpio_pin* pins, size_t count)
+void Adc::Configure(const daisy::Pin* pins, size_t count)
 {
     channels_ = std::min(count, kMaxChannels);
     std::copy(pins, pins + channels_, channel_pin_.begin());

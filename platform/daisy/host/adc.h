@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "../per_gpio.h"
+#include "../daisy_core.h"
 
 namespace host
 {
@@ -22,14 +22,14 @@ class Adc
     static Adc& Get();
 
     // Fraction of full scale [0, 1] on a pin (clamped; 1.0 reads as 65535).
-    void  SetLevel(dsy_gpio_pin pin, float fraction);
-    float Level(dsy_gpio_pin pin) const;
+    void  SetLevel(daisy::Pin pin, float fraction);
+    float Level(daisy::Pin pin) const;
     // The 16-bit conversion of a pin's present level.
-    uint16_t Convert(dsy_gpio_pin pin) const;
+    uint16_t Convert(daisy::Pin pin) const;
 
     // The channel list as the firmware configured it (channels past kMaxChannels are
     // dropped), and continuous conversion.
-    void Configure(const dsy_gpio_pin* pins, size_t count);
+    void Configure(const daisy::Pin* pins, size_t count);
     void Start();
     void Stop();
     // The latest conversion of channel `chn`: live while running, the last one before
@@ -39,13 +39,13 @@ class Adc
   private:
     Adc() = default;
 
-    static constexpr size_t kPorts = DSY_GPIOX;  // the ports that exist
+    static constexpr size_t kPorts = daisy::PORTX;  // the ports that exist
     static constexpr size_t kPins  = 16;
 
-    static bool Exists(dsy_gpio_pin pin);
+    static bool Exists(daisy::Pin pin);
 
     std::array<std::array<float, kPins>, kPorts> level_{};
-    std::array<dsy_gpio_pin, kMaxChannels>       channel_pin_{};
+    std::array<daisy::Pin, kMaxChannels>         channel_pin_{};
     std::array<uint16_t, kMaxChannels>           held_{};
     size_t                                       channels_ = 0;
     bool                                         running_  = false;

@@ -5,14 +5,14 @@
 
 namespace daisy
 {
-void AdcChannelConfig::InitSingle(dsy_gpio_pin pin)
+void AdcChannelConfig::InitSingle(Pin pin)
 {
     pin_ = pin;
 }
 
 void AdcHandle::Init(AdcChannelConfig* cfg, size_t num_channels, OverSampling)
 {
-    dsy_gpio_pin pins[host::Adc::kMaxChannels];
+    Pin          pins[host::Adc::kMaxChannels];
     const size_t count = num_channels < host::Adc::kMaxChannels ? num_channels : host::Adc::kMaxChannels;
     for(size_t i = 0; i < count; ++i)
         pins[i] = cfg[i].pin_;

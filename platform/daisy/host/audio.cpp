@@ -79,4 +79,18 @@ void Audio::RunBlock(uint64_t first_frame)
     if(sink_)
         sink_(out, kBlockFrames, first_frame);
 }
+
+void Audio::Input(float* interleaved, uint64_t first_frame)
+{
+    std::fill(interleaved, interleaved + kBlockFloats, 0.0f);
+    if(source_)
+        source_(interleaved, kBlockFrames, first_frame);
+}
+
+void Audio::Replay(const float* interleaved, uint64_t first_frame)
+{
+    ++blocks_;
+    if(sink_)
+        sink_(interleaved, kBlockFrames, first_frame);
+}
 }  // namespace host

@@ -6,9 +6,11 @@ namespace host
 {
 namespace
 {
-bool IsOutput(dsy_gpio_mode mode)
+using daisy::GPIO;
+
+bool IsOutput(GPIO::Mode mode)
 {
-    return mode == DSY_GPIO_MODE_OUTPUT_PP || mode == DSY_GPIO_MODE_OUTPUT_OD;
+    return mode == GPIO::Mode::OUTPUT || mode == GPIO::Mode::OPEN_DRAIN;
 }
 
 const std::vector<PinChange> kNoHistory;
@@ -20,43 +22,43 @@ Gpio& Gpio::Get()
     return gpio;
 }
 
-const Gpio::PinState* Gpio::Find(dsy_gpio_port port, uint8_t pin) const
+const Gpio::PinState* Gpio::Find(daisy::GPIOPort port, uint8_t pin) const
 {
     if(port < 0 || port >= kPorts || pin >= kPins)
         return nullptr;
     return &pins_[port][pin];
 }
 
-Gpio::PinState* Gpio::Find(dsy_gpio_port port, uint8_t pin)
+Gpio::PinState* Gpio::Find(daisy::GPIOPort port, uint8_t pin)
 {
     return const_cast<PinState*>(static_cast<const Gpio*>(this)->Find(port, pin));
 }
 
-dsy_gpio_mode Gpio::Mode(dsy_gpio_port port, uint8_t pin) const
+GPIO::Mode Gpio::Mode(daisy::GPIOPort port, uint8_t pin) const
 {
     const PinState* state = Find(port, pin);
-    return state ? state->mode : DSY_GPIO_MODE_INPUT;
+    return state ? state->mode : GPIO::Mode::INPUT;
 }
 
-bool Gpio::Initialised(dsy_gpio_port port, uint8_t pin) const
+bool Gpio::Initialised(daisy::GPIOPort port, uint8_t pin) const
 {
     const PinState* state = Find(port, pin);
     return state && state->initialised;
 }
 
-uint8_t Gpio::OutputLevel(dsy_gpio_port port, uint8_t pin) const
+uint8_t Gpio::OutputLevel(daisy::GPIOPort port, uint8_t pin) const
 {
     const PinState* state = Find(port, pin);
     return state ? state->driven : 0;
 }
 
-const std::vector<PinChange>& Gpio::OutputHistory(dsy_gpio_port port, uint8_t pin) const
+const std::vector<PinChange>& Gpio::OutputHistory(daisy::GPIOPort port, uint8_t pin) const
 {
     const PinState* state = Find(port, pin);
     return state ? state->history : kNoHistory;
 }
 
-uint64_t Gpio::HighOutputFrames(dsy_gpio_port port, uint8_t pin, uint64_t now_frame) const
+uint64_t Gpio::HighOutputFrames(daisy::GPIOPort port, uint8_t pin, uint64_t now_frame) const
 {
     const PinState* state = Find(port, pin);
     if(!state || !state->initialised || !IsOutput(state->mode) || !state->driven)
@@ -65,7 +67,7 @@ uint64_t Gpio::HighOutputFrames(dsy_gpio_port port, uint8_t pin, uint64_t now_fr
     return now_frame - state->history.back().frame;
 }
 
-void Gpio::HoldInput(dsy_gpio_port port, uint8_t pin, uint8_t level)
+void Gpio::HoldInput(daisy::GPIOPort port, uint8_t pin, uint8_t level)
 {
     PinState* state = Find(port, pin);
     if(!state)
@@ -74,47 +76,37 @@ void Gpio::HoldInput(dsy_gpio_port port, uint8_t pin, uint8_t level)
     state->held_level = level ? 1 : 0;
 }
 
-void Gpio::ReleaseInput(dsy_gpio_port port, uint8_t pin)
+void Gpio::ReleaseInput(daisy::GPIOPort port, uint8_t pin)
 {
     PinState* state = Find(port, pin);
     if(state)
         state->held = false;
 }
 
-uint8_t Gpio::InputLevel(dsy_gpio_port port, uint8_t pin) const
+uint8_t Gpio::InputLevel(daisy::GPIOPort port, uint8_t pin) const
 {
     const PinState* state = Find(port, pin);
     if(!state)
         return 0;
     if(state->held)
         return state->held_level;
-    return state->pull == DSY_GPIO_PULLUP ? 1 : 0;
+    return state->pull == GPIO::Pull::PULLUP ? 1 : 0;
 }
 
-void Gpio::Init(const dsy_gpio& config)
-{
-    PinState* state = Find(config.pin.port, config.pin.pin);
-    if(!state)
-        return;
-    state->initialised = true;
-    state->mode        = config.mode;
-    state->pull        = config.pull;
-}
-
-void Gpio::Deinit(dsy_gpio_pin pin)
+void Gpio::Init(daisy::Pin pin, GPIO::Mode mode, GPIO::Pull pull)
 {
     PinState* state = Find(pin.port, pin.pin);
     if(!state)
         return;
-    state->initialised = false;
-    state->mode        = DSY_GPIO_MODE_INPUT;
-    state->pull        = DSY_GPIO_NOPULL;
+    state->initialised = true;
+    state->mode        = mode;
+    state->pull        = pull;
 }
 
-uint8_t Gpio::Read(dsy_gpio_pin pin) const
+uint8_t Gpio::Read(daisy::Pin pin) const
 {
     const PinState* state = Find(pin.port, pin.pin);
-    if(!state || !state->initialised || state->mode == DSY_GPIO_MODE_ANALOG)
+    if(!state || !state->initialised || state->mode == GPIO::Mode::ANALOG)
         return 0;
     // The input register of an output reads back what it drives.
     if(IsOutput(state->mode))
@@ -122,7 +114,7 @@ uint8_t Gpio::Read(dsy_gpio_pin pin) const
     return InputLevel(pin.port, pin.pin);
 }
 
-void Gpio::Write(dsy_gpio_pin pin, uint8_t level, uint64_t now_frame)
+void Gpio::Write(daisy::Pin pin, bool level, uint64_t now_frame)
 {
     PinState* state = Find(pin.port, pin.pin);
     if(!state)

@@ -8,13 +8,12 @@ namespace
 {
 using UartConfig = daisy::UartHandler::Config;
 
-constexpr dsy_gpio_pin kMidiRxPin = {DSY_GPIOB, 7};
-
-bool SamePin(dsy_gpio_pin a, dsy_gpio_pin b)
-{
-    return a.port == b.port && a.pin == b.pin;
-}
+constexpr daisy::Pin kMidiRxPin(daisy::PORTB, 7);
 }  // namespace
+
+// The ring's counts run free and wrap at 2^32, which only a power of two divides.
+static_assert((MidiUart::kReceiveBufferSize & (MidiUart::kReceiveBufferSize - 1)) == 0,
+              "the receive buffer's size is a power of two");
 
 MidiUart& MidiUart::Get()
 {
@@ -24,50 +23,52 @@ MidiUart& MidiUart::Get()
 
 void MidiUart::Arrive(uint8_t byte)
 {
-    if(!receiving_ || !OnMidiLine())
+    if(!Receiving() || !OnMidiLine())
         return;
-    if(!MatchesLineFormat() || count_ == buffer_.size())
+    const uint32_t tail = tail_.load(std::memory_order_relaxed);
+    if(!MatchesLineFormat() || tail - head_.load(std::memory_order_acquire) == buffer_.size())
     {
-        receiving_ = false;
+        receiving_.store(false, std::memory_order_release);
         return;
     }
-    buffer_[(head_ + count_) % buffer_.size()] = byte;
-    ++count_;
+    buffer_[tail % buffer_.size()] = byte;
+    tail_.store(tail + 1, std::memory_order_release);
 }
 
 void MidiUart::InjectReceiveError()
 {
-    receiving_ = false;
+    receiving_.store(false, std::memory_order_release);
 }
 
 void MidiUart::Open(const daisy::UartHandler::Config& config)
 {
-    config_    = config;
-    opened_    = true;
-    receiving_ = false;
+    // Reception stops before the configuration changes under a byte arriving.
+    receiving_.store(false, std::memory_order_release);
+    config_ = config;
+    opened_ = true;
     Flush();
 }
 
 void MidiUart::RestartReception()
 {
     Flush();
-    receiving_ = opened_;
+    receiving_.store(opened_, std::memory_order_release);
 }
 
 bool MidiUart::Read(uint8_t* byte)
 {
-    if(count_ == 0)
+    const uint32_t head = head_.load(std::memory_order_relaxed);
+    if(head == tail_.load(std::memory_order_acquire))
         return false;
-    *byte = buffer_[head_];
-    head_ = (head_ + 1) % buffer_.size();
-    --count_;
+    *byte = buffer_[head % buffer_.size()];
+    head_.store(head + 1, std::memory_order_release);
     return true;
 }
 
 bool MidiUart::OnMidiLine() const
 {
     return config_.periph == UartConfig::Peripheral::USART_1 && config_.mode != UartConfig::Mode::TX
-           && SamePin(config_.pin_config.rx, kMidiRxPin);
+           && config_.pin_config.rx == kMidiRxPin;
 }
 
 bool MidiUart::MatchesLineFormat() const
@@ -78,7 +79,6 @@ bool MidiUart::MatchesLineFormat() const
 
 void MidiUart::Flush()
 {
-    head_  = 0;
-    count_ = 0;
+    head_.store(tail_.load(std::memory_order_acquire), std::memory_order_release);
 }
 }  // namespace host

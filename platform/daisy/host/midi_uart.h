@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <atomic>
 
 #include "../hid_midi.h"
 
@@ -38,7 +39,7 @@ class MidiUart
     // The driver's side (MidiUartHandler).
     // Configures the UART, with the receive buffer empty and reception stopped.
     void Open(const daisy::UartHandler::Config& config);
-    bool Receiving() const { return receiving_; }
+    bool Receiving() const { return receiving_.load(std::memory_order_acquire); }
     // Flushes the receive buffer and starts reception.
     void RestartReception();
     // Takes the oldest received byte; false when the buffer is empty.
@@ -49,11 +50,15 @@ class MidiUart
     bool MatchesLineFormat() const;
     void Flush();
 
+    // On the Cortex-M7 target bytes arrive from the audio interrupt while the program
+    // reads them: the buffer is a single-producer, single-consumer ring in which
+    // Arrive only moves the tail and the driver's side only moves the head, both
+    // free-running counts, so neither side ever undoes the other's update.
     daisy::UartHandler::Config              config_;
-    bool                                    opened_    = false;
-    bool                                    receiving_ = false;
+    bool                                    opened_ = false;
+    std::atomic<bool>                       receiving_{false};
     std::array<uint8_t, kReceiveBufferSize> buffer_{};
-    size_t                                  head_  = 0;
-    size_t                                  count_ = 0;
+    std::atomic<uint32_t>                   head_{0};
+    std::atomic<uint32_t>                   tail_{0};
 };
 }  // namespace host

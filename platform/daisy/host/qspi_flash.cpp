@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
+#include "../nor_flash.h"
+
 // The window is the section the firmware places its flash-resident objects in; the
 // linker marks its bounds. Weak, because a program without such an object has no
 // section and so no bounds.
@@ -53,8 +57,8 @@ QspiFlash::QspiFlash() : bytes_(kSize, 0xff) {}
 bool QspiFlash::AttachFile(const std::string& path, std::string* error)
 {
     namespace fs = std::filesystem;
-    // A missing file is not an error here (it is created below), so status's own
-    // report of it is not looked at.
+    // A missing file is not an error here (it is created by the first save), so
+    // status's own report of it is not looked at.
     std::error_code       status_error;
     const fs::file_status status = fs::status(path, status_error);
     const bool            exists = fs::exists(status);
@@ -75,25 +79,37 @@ bool QspiFlash::AttachFile(const std::string& path, std::string* error)
         *error = Describe(path, std::to_string(size) + " bytes, larger than the 8 MiB flash");
         return false;
     }
-    // Opened for writing too: a file that cannot take the saves is no backing.
-    std::FILE* file = std::fopen(path.c_str(), exists ? "r+b" : "w+b");
-    if(file == nullptr)
+    // A file that cannot take the saves is no backing: an existing one must open for
+    // writing, a missing one needs a directory it can be created in. It is created only
+    // when the flash is first written, so a run that saves nothing leaves no file.
+    const fs::path parent = fs::path(path).parent_path();
+    if(!exists && access(parent.empty() ? "." : parent.c_str(), W_OK) != 0)
     {
         *error = Describe(path, std::strerror(errno));
         return false;
     }
     std::vector<uint8_t> loaded(kSize, 0xff);
-    const size_t         read        = std::fread(loaded.data(), 1, size, file);
-    const bool           read_failed = read != size || std::ferror(file);
-    std::fclose(file);
-    if(read_failed)
+    if(exists)
     {
-        *error = Describe(path, "could not be read");
-        return false;
+        std::FILE* file = std::fopen(path.c_str(), "r+b");
+        if(file == nullptr)
+        {
+            *error = Describe(path, std::strerror(errno));
+            return false;
+        }
+        const size_t read        = std::fread(loaded.data(), 1, size, file);
+        const bool   read_failed = read != size || std::ferror(file);
+        std::fclose(file);
+        if(read_failed)
+        {
+            *error = Describe(path, "could not be read");
+            return false;
+        }
     }
-    bytes_     = std::move(loaded);
-    path_      = path;
-    file_size_ = size;
+    bytes_       = std::move(loaded);
+    path_        = path;
+    file_size_   = size;
+    file_exists_ = exists;
     save_error_.clear();
     RefreshWindow();
     return true;
@@ -129,9 +145,9 @@ std::vector<uint8_t> QspiFlash::Read(uint32_t offset, uint32_t size) const
 
 void QspiFlash::EraseSectors(uint32_t first_offset, uint32_t last_offset)
 {
-    const uint32_t first = first_offset / kSectorSize * kSectorSize;
-    const uint32_t end   = (last_offset / kSectorSize + 1) * kSectorSize;
-    std::fill(bytes_.begin() + first, bytes_.begin() + end, 0xff);
+    const uint32_t first = nor_flash::SectorsStart(first_offset);
+    const uint32_t end   = nor_flash::SectorsEnd(last_offset);
+    nor_flash::Erase(bytes_.data(), first_offset, last_offset);
     erases_.push_back({first, end});
     Changed(first, end - first);
     if(lose_power_after_erase_)
@@ -153,9 +169,7 @@ void QspiFlash::Program(uint32_t offset, const uint8_t* data, uint32_t size)
         size = std::min(size, *cut_next_write_after_);
         cut_next_write_after_.reset();
     }
-    // NOR programming only pulls bits from 1 to 0; only an erase sets them again.
-    for(uint32_t i = 0; i < size; ++i)
-        bytes_[offset + i] &= data[i];
+    nor_flash::Program(bytes_.data(), offset, data, size);
     Changed(offset, size);
 }
 
@@ -210,7 +224,7 @@ void QspiFlash::Changed(uint32_t offset, uint32_t size)
     // Bytes between the end of a short file and this change are erased flash too.
     const uint64_t start = std::min<uint64_t>(offset, file_size_);
     const uint64_t end   = static_cast<uint64_t>(offset) + size;
-    std::FILE*     file  = std::fopen(path_.c_str(), "r+b");
+    std::FILE*     file  = std::fopen(path_.c_str(), file_exists_ ? "r+b" : "w+b");
     const bool     saved = file != nullptr && std::fseek(file, static_cast<long>(start), SEEK_SET) == 0
                        && std::fwrite(bytes_.data() + start, 1, end - start, file) == end - start;
     const bool closed = file != nullptr && std::fclose(file) == 0;
@@ -219,7 +233,8 @@ void QspiFlash::Changed(uint32_t offset, uint32_t size)
         save_error_ = Describe(path_, "could not be saved");
         return;
     }
-    file_size_ = std::max(file_size_, end);
+    file_size_   = std::max(file_size_, end);
+    file_exists_ = true;
     save_error_.clear();
 }
 }  // namespace host

@@ -10,21 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "../nor_flash.h"
+
 namespace host
 {
 class QspiFlash
 {
   public:
-    static constexpr uint32_t kBase       = 0x90000000u;
-    static constexpr uint32_t kSize       = 8u * 1024u * 1024u;
-    static constexpr uint32_t kSectorSize = 4096u;
+    static constexpr uint32_t kBase       = nor_flash::kBase;
+    static constexpr uint32_t kSize       = nor_flash::kSize;
+    static constexpr uint32_t kSectorSize = nor_flash::kSectorSize;
 
     static QspiFlash& Get();
 
     // Contents: an erased chip unless a backing file is attached. Attaching loads the
     // file (a missing or short file reads as erased beyond its end; a missing file is
-    // created) and every later erase or write is saved back to it, so a save survives
-    // a restart. On failure returns false with the reason in `error` and leaves the
+    // created by the first erase or write) and every later erase or write is saved
+    // back to it, so a save survives a restart. On failure returns false with the reason in `error` and leaves the
     // contents and any earlier attachment as they were.
     bool AttachFile(const std::string& path, std::string* error);
     // Why the last save to the backing file failed; empty while saves succeed.
@@ -67,7 +69,8 @@ class QspiFlash
 
     std::vector<uint8_t>     bytes_;
     std::string              path_;
-    uint64_t                 file_size_ = 0;
+    uint64_t                 file_size_   = 0;
+    bool                     file_exists_ = false;
     std::string              save_error_;
     bool                     lose_power_after_erase_ = false;
     bool                     drop_next_write_        = false;

@@ -8,9 +8,9 @@
 
 namespace
 {
-constexpr dsy_gpio_port kBootPort       = DSY_GPIOG;
-constexpr uint8_t       kBootPin        = 3;
-constexpr uint64_t      kBootHoldFrames = 10 * host::kBlockFrames;  // 10 ms
+constexpr daisy::GPIOPort kBootPort       = daisy::PORTG;
+constexpr uint8_t         kBootPin        = 3;
+constexpr uint64_t        kBootHoldFrames = 10 * host::kBlockFrames;  // 10 ms
 }  // namespace
 
 extern "C" void HAL_NVIC_SystemReset(void)

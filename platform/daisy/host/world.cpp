@@ -44,7 +44,7 @@ bool ValidControl(int k)
     return k >= 0 && k < World::kControlInputs;
 }
 
-dsy_gpio_pin ControlPin(int k)
+daisy::Pin ControlPin(int k)
 {
     return daisy::DaisySeed::GetPin(kControlSeedPins[k]);
 }
@@ -166,7 +166,7 @@ void World::SetControlCurve(int k, std::vector<CurvePoint> points)
 
 void World::HoldUploadButton(bool pressed)
 {
-    const dsy_gpio_pin pin = daisy::DaisySeed::GetPin(kUploadSeedPin);
+    const daisy::Pin pin = daisy::DaisySeed::GetPin(kUploadSeedPin);
     if(pressed)
         Gpio::Get().HoldInput(pin.port, pin.pin, 0);
     else

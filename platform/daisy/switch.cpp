@@ -4,18 +4,15 @@
 
 namespace daisy
 {
-void Switch::Init(dsy_gpio_pin pin, float)
+void Switch::Init(Pin pin, float)
 {
-    hw_gpio_.pin  = pin;
-    hw_gpio_.mode = DSY_GPIO_MODE_INPUT;
-    hw_gpio_.pull = DSY_GPIO_PULLUP;
-    dsy_gpio_init(&hw_gpio_);
+    hw_gpio_.Init(pin, GPIO::Mode::INPUT, GPIO::Pull::PULLUP);
     state_ = 0;
 }
 
 void Switch::Debounce()
 {
-    const uint8_t pressed = dsy_gpio_read(&hw_gpio_) ? 0 : 1;
+    const uint8_t pressed = hw_gpio_.Read() ? 0 : 1;
     state_                = static_cast<uint8_t>(state_ << 1) | pressed;
 }
 }  // namespace daisy

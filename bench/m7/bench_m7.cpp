@@ -1,0 +1,171 @@
+// Instructions per audio block on the Cortex-M7, run bare-metal on QEMU's mps2-an500
+// with -icount shift=0: the whole engine in the cases of engine_cases.h, then single
+// DSP modules with a setter called at every sample, as a modulated engine calls them.
+// The counter ticks every 40 instructions; a block of a few thousand instructions is
+// good to about 1 %, the engine's blocks to 0.1 % or better.
+#include <stdint.h>
+#include <stdio.h>
+
+#include "daisysp.h"
+#include "engine_cases.h"
+#include "instruction_counter.h"
+#include "semihosting.h"
+
+namespace
+{
+using engine_cases::kFrames;
+
+// The audio interrupt comes every 400,000 instructions: 1 ms at 400 MHz.
+constexpr uint32_t kBudget        = 400000;
+constexpr int      kEngineBlocks  = 1000;  // one second of audio per case
+constexpr int      kModuleBlocks  = 200;
+constexpr int      kModuleSamples = 48;
+
+struct Figures
+{
+    uint32_t mean;
+    uint32_t max;
+};
+
+// Runs `block` `count` times and counts the instructions of each run.
+template <typename Block>
+Figures Measure(int count, Block block)
+{
+    uint64_t total = 0;
+    uint32_t most  = 0;
+    for(int i = 0; i < count; ++i)
+    {
+        const uint32_t start = m7::InstructionStamp();
+        block();
+        const uint32_t took = m7::InstructionStamp() - start;
+        total += took;
+        most = took > most ? took : most;
+    }
+    return {static_cast<uint32_t>(total / count), most};
+}
+
+// A share of the budget in tenths of a percent, rounded.
+uint32_t PermilleOfBudget(uint32_t instructions)
+{
+    return static_cast<uint32_t>((static_cast<uint64_t>(instructions) * 1000 + kBudget / 2) / kBudget);
+}
+
+void PrintEngineCase(const char* name, void (*set_up)())
+{
+    static float in[2 * kFrames];
+    static float out[2 * kFrames];
+    set_up();
+    engine_cases::FillNoise(in, 2 * kFrames);
+    const Figures f    = Measure(kEngineBlocks, [] { AudioCallback(in, out, 2 * kFrames); });
+    const uint32_t pm  = PermilleOfBudget(f.mean);
+    const uint32_t pmx = PermilleOfBudget(f.max);
+    char           line[160];
+    snprintf(line, sizeof line, "  %-28s %8lu %8lu   %2lu.%lu%% / %2lu.%lu%%\n", name,
+             static_cast<unsigned long>(f.mean), static_cast<unsigned long>(f.max),
+             static_cast<unsigned long>(pm / 10), static_cast<unsigned long>(pm % 10),
+             static_cast<unsigned long>(pmx / 10), static_cast<unsigned long>(pmx % 10));
+    m7::Print(line);
+}
+
+void PrintModuleCase(const char* name, const Figures& f)
+{
+    char line[160];
+    snprintf(line, sizeof line, "  %-40s %8lu %8lu\n", name, static_cast<unsigned long>(f.mean),
+             static_cast<unsigned long>(f.max));
+    m7::Print(line);
+}
+
+// The setters' arguments move with a noise sequence, as a modulation source would.
+float modulation[kModuleSamples];
+float input[kModuleSamples];
+// The outputs land here, so the compiler cannot drop the processing.
+volatile float sink;
+
+daisysp::Overdrive                              overdrive;
+daisysp::DelayLine<float, 96000> DSY_SDRAM_BSS delay_line;
+daisysp::Oscillator                             saw;
+daisysp::Adsr                                   adsr;
+
+// Not inlined, so each block function counts its module alone.
+__attribute__((noinline)) void OverdriveBlock()
+{
+    float sum = 0.0f;
+    for(int i = 0; i < kModuleSamples; ++i)
+    {
+        overdrive.SetDrive(0.5f + 0.4f * modulation[i]);
+        sum += overdrive.Process(input[i]);
+    }
+    sink = sum;
+}
+
+__attribute__((noinline)) void DelayLineBlock()
+{
+    float sum = 0.0f;
+    for(int i = 0; i < kModuleSamples; ++i)
+    {
+        delay_line.SetDelay(14400.0f + 100.0f * modulation[i]);
+        const float y = input[i] + delay_line.Read();
+        delay_line.Write(0.3f * y);
+        sum += y;
+    }
+    sink = sum;
+}
+
+__attribute__((noinline)) void SawBlock()
+{
+    float sum = 0.0f;
+    for(int i = 0; i < kModuleSamples; ++i)
+    {
+        saw.SetFreq(440.0f + 10.0f * modulation[i]);
+        sum += saw.Process();
+    }
+    sink = sum;
+}
+
+__attribute__((noinline)) void AdsrBlock()
+{
+    float sum = 0.0f;
+    for(int i = 0; i < kModuleSamples; ++i)
+    {
+        adsr.SetSustainLevel(0.5f + 0.4f * modulation[i]);
+        sum += adsr.Process(true);
+    }
+    sink = sum;
+}
+
+void PrintModules()
+{
+    engine_cases::FillNoise(modulation, kModuleSamples);
+    engine_cases::FillNoise(input, kModuleSamples);
+    overdrive.Init();
+    delay_line.Init();
+    saw.Init(48000.0f);
+    saw.SetWaveform(daisysp::Oscillator::WAVE_POLYBLEP_SAW);
+    saw.SetAmp(0.2f);
+    adsr.Init(48000.0f, 1);
+    m7::Print("\nDSP modules, instructions per 48-sample block, a setter called at every sample:\n");
+    m7::Print("  module                                       mean      max\n");
+    PrintModuleCase("overdrive, drive set every sample", Measure(kModuleBlocks, OverdriveBlock));
+    PrintModuleCase("delay line, time set every sample", Measure(kModuleBlocks, DelayLineBlock));
+    PrintModuleCase("band-limited saw, frequency every sample", Measure(kModuleBlocks, SawBlock));
+    PrintModuleCase("ADSR, sustain set every sample", Measure(kModuleBlocks, AdsrBlock));
+}
+}  // namespace
+
+int main()
+{
+    m7::StartInstructionCounter();
+    m7::Print("Cortex-M7 on QEMU mps2-an500 (-icount shift=0): instructions per 48-frame audio block,\n"
+              "against the 400000 of one block at 400 MHz\n");
+    m7::Print("  case                             mean      max   budget mean / max\n");
+    PrintEngineCase("power-on defaults", engine_cases::PowerUp);
+    PrintEngineCase("every stage on", engine_cases::EveryStageOn);
+    PrintEngineCase("worst case (all modulated)", engine_cases::EveryStageOnAndModulated);
+    PrintModules();
+    const Figures set_up = Measure(1, engine_cases::PowerUp);
+    char          line[120];
+    snprintf(line, sizeof line, "\nengine set-up (SetupFX, once at power-on): %lu instructions\n",
+             static_cast<unsigned long>(set_up.max));
+    m7::Print(line);
+    return 0;
+}
