@@ -12,8 +12,8 @@ namespace
 {
 
 // Half-band all-pass coefficients (Valenzuela and Constantinides' polyphase design, as in
-// Laurent de Soras' HIIR); in each, the even-indexed ones form one path, the odd ones the
-// other. From 2x to 1x: four sections, transition from 22 kHz to 26 kHz at 96 kHz,
+// Laurent de Soras' HIIR), printed by halfband_coefficients.py beside this file; in each,
+// the even-indexed ones form one path, the odd ones the other. From 2x to 1x: four sections, transition from 22 kHz to 26 kHz at 96 kHz,
 // stopband below -40 dB, so that what the curve makes above 24 kHz does not fold back.
 constexpr float kHalfBand[4] = {0.1865419299f, 0.5323494423f, 0.7902005964f, 0.9416750596f};
 // From 1x to 2x: two sections with a wide transition (-0.07 dB at 20 kHz, -0.6 dB at
