@@ -12,8 +12,8 @@
 
 namespace
 {
-web::PanelHand    hand;
-huxsim::MidiLine  midi_line;
+web::PanelHand   hand;
+huxsim::MidiLine midi_line;
 
 // The page's numbering of the buttons: 1 Up, 2 Down, 3 Left, 4 Right, 5 Select.
 host::PanelButton ButtonOf(int number)
