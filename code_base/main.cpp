@@ -416,6 +416,10 @@ void AudioCallback(const float* in, float* out, size_t size)
 
 // ---------------------------------------------------------------------------------
 // Parameter application
+//
+// The setters run from the panel, the load and the set-up, never from the audio
+// callback: marked noinline, each keeps one copy in the flash instead of one in
+// every caller.
 
 // Shorter attack and decay segments click; release alone may be instant.
 static inline float AtLeast10ms(float aSeconds)
@@ -423,7 +427,7 @@ static inline float AtLeast10ms(float aSeconds)
     return aSeconds < 0.01f ? 0.01f : aSeconds;
 }
 
-void FXOscSet()
+[[gnu::noinline]] void FXOscSet()
 {
     fxOsc.SetWaveform(fxSettings.oscWaveform);
     fxOsc.SetAmp(fxSettings.oscAmp);
@@ -433,7 +437,7 @@ void FXOscSet()
     fxOsc2.SetFreq(fxSettings.oscFreq + fxSettings.oscDetune2);
 }
 
-void FXAdsrSet()
+[[gnu::noinline]] void FXAdsrSet()
 {
     fxAdsr.SetTime(ADSR_SEG_ATTACK, AtLeast10ms(fxSettings.adsrAttack));
     fxAdsr.SetTime(ADSR_SEG_DECAY, AtLeast10ms(fxSettings.adsrDecay));
@@ -441,7 +445,7 @@ void FXAdsrSet()
     fxAdsr.SetTime(ADSR_SEG_RELEASE, fxSettings.adsrRelease);
 }
 
-void FXFilterSet()
+[[gnu::noinline]] void FXFilterSet()
 {
     fxFilterR.SetFreq(fxSettings.filterFreq);
     fxFilterL.SetFreq(fxSettings.filterFreq);
@@ -451,7 +455,7 @@ void FXFilterSet()
     filterResApplied  = NAN;
 }
 
-void FXDecimatorSet()
+[[gnu::noinline]] void FXDecimatorSet()
 {
     fxDecimatorL.SetDownsampleFactor(fxSettings.decimatorDownsampleFactor);
     fxDecimatorL.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor);
@@ -459,12 +463,12 @@ void FXDecimatorSet()
     fxDecimatorR.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor);
 }
 
-void FXOverdriveSet()
+[[gnu::noinline]] void FXOverdriveSet()
 {
     fxOverdrive.SetDrive(fxSettings.overdriveDrive);
 }
 
-void FXChorusSet()
+[[gnu::noinline]] void FXChorusSet()
 {
     fxChorus.SetDelay(fxSettings.chorusDelay);
     fxChorus.SetFeedback(fxSettings.chorusFeedback);
@@ -473,26 +477,26 @@ void FXChorusSet()
     fxChorus.SetPan(fxSettings.chorusPan);
 }
 
-void FXDelaySet()
+[[gnu::noinline]] void FXDelaySet()
 {
     fxDelayL.SetDelay(sysSampleRate * fxSettings.delayDelayL);
     fxDelayR.SetDelay(sysSampleRate * fxSettings.delayDelayR);
 }
 
-void FXReverbSet()
+[[gnu::noinline]] void FXReverbSet()
 {
     fxReverb.SetFeedback(fxSettings.reverbFeedback);
     fxReverb.SetLpFreq(fxSettings.reverbLPFFreq);
 }
 
-void FXSlicerSet()
+[[gnu::noinline]] void FXSlicerSet()
 {
     fxSlicer.SetRecordMax(fxSettings.slicer_record_samples_max);
     fxSlicer.SetPlaybackMax(fxSettings.slicer_playback_rep_max);
     fxSlicer.SetTrigMode(fxSettings.slicerTrigMode);
 }
 
-void FXSMSet(uint8_t aSM)
+[[gnu::noinline]] void FXSMSet(uint8_t aSM)
 {
     smMod[aSM].SetType(fxSettings.smType[aSM]);
     smMod[aSM].SetFreq(fxSettings.smFreq[aSM]);
@@ -500,14 +504,14 @@ void FXSMSet(uint8_t aSM)
     smMod[aSM].SetOffset(fxSettings.smOffset[aSM]);
 }
 
-void FXLFOSet(uint8_t aLFO)
+[[gnu::noinline]] void FXLFOSet(uint8_t aLFO)
 {
     lfoOsc[aLFO].SetWaveform(fxSettings.lfoWaveform[aLFO]);
     lfoOsc[aLFO].SetAmp(fxSettings.lfoAmp[aLFO]);
     lfoOsc[aLFO].SetFreq(fxSettings.lfoFreq[aLFO]);
 }
 
-void FXEGSet(uint8_t aEG)
+[[gnu::noinline]] void FXEGSet(uint8_t aEG)
 {
     egAdsr[aEG].SetTime(ADSR_SEG_ATTACK, AtLeast10ms(fxSettings.egAttack[aEG]));
     egAdsr[aEG].SetTime(ADSR_SEG_DECAY, AtLeast10ms(fxSettings.egDecay[aEG]));
@@ -1071,7 +1075,8 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     hardware.dac.WriteValue(aChannel, code);
 }
 
-static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
+// One copy for both gates: inlined, each took its own copy of the source lookup.
+[[gnu::noinline]] static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
 {
     if(aModSource == 0)
         return;

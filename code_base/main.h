@@ -267,10 +267,12 @@ struct HuxModSources
 // its commit, which marks the slot complete. Power lost at any point leaves either
 // the new save complete or the previous one untouched.
 //
-// The commit stands in the record's fourth 256-byte flash page, a page of its own, so
+// The commit starts the slot's fourth 256-byte flash page, after the record's three, so
 // that programming it starts only once the record's pages are done. It holds a
 // sequence number (one more than the save before) and a CRC-32 over the record, the
 // magic and the sequence; a commit that a power cut left half programmed fails it.
+// The functions that read the layout are inline here, so that the simulator's patch
+// tools read and write the same slots without the firmware itself.
 struct HuxFlashCommit
 {
     uint32_t magic;

@@ -86,6 +86,18 @@ void Overdrive::ClearChannel(Channel& channel)
     channel.last_root = 1.0f;
 }
 
+float Overdrive::UnusualInput(Channel& channel, float in)
+{
+    if(std::fabs(in) > kInputLimit)
+    {
+        channel.quiet_inputs = 0;
+        return in > 0.0f ? kInputLimit : -kInputLimit;
+    }
+    if(++channel.quiet_inputs == kQuietReset)
+        ClearChannel(channel);
+    return 0.0f;
+}
+
 void Overdrive::Init(int channels)
 {
     const int count = channels < 1 ? 1 : (channels > kMaxChannels ? kMaxChannels : channels);
@@ -120,21 +132,25 @@ void Overdrive::Init(int channels)
         gains_[i].pre  = pre[i] / kCurveScale;
         gains_[i].post = reference_rms / portable::Sqrt(mean_square[i]) * kCurveScale * kDecimatorGain;
     }
+    for(int i = 0; i <= kDriveSteps; ++i)
+    {
+        const Gains& next   = gains_[i < kDriveSteps ? i + 1 : i];
+        gains_[i].pre_step  = next.pre - gains_[i].pre;
+        gains_[i].post_step = next.post - gains_[i].post;
+    }
     SetDrive(0.5f);
 }
 
 void Overdrive::SetDrive(float drive)
 {
-    drive                = Clamp(drive, 0.0f, 1.0f);
-    drive_               = drive;
-    const float position = drive * kDriveSteps;
-    int         step     = static_cast<int>(position);
-    step                 = step < kDriveSteps - 1 ? step : kDriveSteps - 1;
-    const float  frac    = position - static_cast<float>(step);
-    const Gains& low     = gains_[step];
-    const Gains& high    = gains_[step + 1];
-    pre_gain_            = low.pre + frac * (high.pre - low.pre);
-    post_gain_           = low.post + frac * (high.post - low.post);
+    drive                 = Clamp(drive, 0.0f, 1.0f);
+    drive_                = drive;
+    const float  position = drive * kDriveSteps;
+    const int    step     = static_cast<int>(position);
+    const float  frac     = position - static_cast<float>(step);
+    const Gains& gains    = gains_[step];
+    pre_gain_             = gains.pre + frac * gains.pre_step;
+    post_gain_            = gains.post + frac * gains.post_step;
 }
 
 float Overdrive::Process(float in)
@@ -142,11 +158,12 @@ float Overdrive::Process(float in)
     Channel& channel = channels_[next_channel_];
     next_channel_    = (next_channel_ + 1) & channel_mask_;
 
-    float x              = LimitSample(in, kInputLimit);
-    x                    = std::fabs(x) >= kSilence ? x : 0.0f;
-    channel.quiet_inputs = x == 0.0f ? channel.quiet_inputs + 1 : 0;
-    if(channel.quiet_inputs == kQuietReset)
-        ClearChannel(channel);
+    float       x         = in;
+    const float magnitude = std::fabs(in);
+    if(magnitude >= kSilence && magnitude <= kInputLimit)
+        channel.quiet_inputs = 0;
+    else
+        x = UnusualInput(channel, in);
 
     // 1x to 2x: the two paths give the two new samples, earlier one first.
     const float u  = pre_gain_ * x;

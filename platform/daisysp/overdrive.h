@@ -26,7 +26,10 @@ namespace daisysp
 // dulling of the top octave) out of the audio band. The rate changes are half-band
 // filters made of all-pass sections (polyphase IIR). A 5 kHz sine at -6 dBFS keeps every
 // inharmonic component at -81 dBc at drive 0.3 and at -50 dBc or below at any drive; at
-// drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz.
+// drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz. Partials just
+// above 24 kHz fall in the half-band's transition and come back between 22 and 24 kHz,
+// where they are least audible: a 3.5 kHz sine at drive 0.9 has its seventh harmonic
+// return at 23.5 kHz, -35 dBc.
 class Overdrive
 {
   public:
@@ -76,13 +79,21 @@ class Overdrive
         uint32_t      quiet_inputs;  // zero inputs in a row
     };
 
+    // The gains at one drive step and their change to the next one. The post-gain includes
+    // the curve's x2, the decimators' halving and the loudness hold; the pre-gain the
+    // curve's 1/2.
     struct Gains
     {
-        float pre;   // including the curve's 1/2 input scale
-        float post;  // including the curve's x2 and the loudness hold
+        float pre;
+        float pre_step;
+        float post;
+        float post_step;
     };
 
     static void ClearChannel(Channel& channel);
+    // The input when it is not an ordinary sample: beyond the limit, or silence (zero, the
+    // tiniest numbers, NaN), which counts towards clearing the channel's filters.
+    static float UnusualInput(Channel& channel, float in);
 
     float    drive_;
     float    pre_gain_;
@@ -90,7 +101,7 @@ class Overdrive
     uint32_t channel_mask_;  // channels - 1
     uint32_t next_channel_;
     Channel  channels_[kMaxChannels];
-    Gains    gains_[kDriveSteps + 1];
+    Gains    gains_[kDriveSteps + 1];  // the last one, for drive 1, changes no more
 };
 
 }  // namespace daisysp

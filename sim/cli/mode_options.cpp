@@ -5,6 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "cli/sim_error.h"
+#include "presets/preset_library.h"
+
 namespace huxsim
 {
 CLI::Validator Seconds(double low, double high)
@@ -54,9 +57,24 @@ void AddControlOptions(CLI::App& app, std::vector<std::string>& constants, std::
 
 void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_path, bool& fresh_flash)
 {
-    app.add_option("--patch", patch_path,
-                   "Patch file (JSON) to put in the flash and load through the system page")
-        ->type_name("FILE");
+    CLI::Option* patch =
+        app.add_option("--patch", patch_path,
+                       "Patch file (JSON) to put in the flash and load through the system page")
+            ->type_name("FILE");
+    // A preset is a patch file found by its name.
+    app.add_option("--preset", patch_path, "A preset by name, loaded as --patch loads a file (huxsim patch list)")
+        ->type_name("NAME")
+        ->excludes(patch)
+        ->transform([](const std::string& name) {
+            try
+            {
+                return PresetPath(name);
+            }
+            catch(const SimError& error)
+            {
+                throw CLI::ValidationError(error.what());
+            }
+        });
     CLI::Option* flash =
         app.add_option("--flash", flash_path,
                        "Flash file kept between runs (default: $XDG_DATA_HOME/huxsim/flash.bin)")

@@ -26,7 +26,8 @@ constexpr double kLongestSeconds = 86400.0;
 // "inf" are numbers to the parser, and pass a plain range check).
 CLI::Validator Seconds(double low, double high);
 
-// --patch, --flash and --fresh-flash (which excludes --flash).
+// --patch, --preset (which excludes --patch), --flash and --fresh-flash (which
+// excludes --flash).
 void AddFlashOptions(CLI::App& app, std::string& patch_path, std::string& flash_path, bool& fresh_flash);
 // --set FIELD=VALUE (repeatable) and --allow-out-of-range, the edits of a patch.
 void AddPatchEditOptions(CLI::App& app, std::vector<std::string>& sets, bool& allow_out_of_range);

@@ -4,6 +4,8 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "cli/sim_error.h"
 #include "formats/file_io.h"
 #include "patch/flash_slots.h"
@@ -18,6 +20,31 @@ bool LooksLikeJson(const std::vector<uint8_t>& bytes)
         if(!isspace(byte))
             return byte == '{';
     return false;
+}
+
+// A preset carries a name, a one-line description and notes (lines of text) for
+// people; none of them is part of the settings record.
+nlohmann::json WithoutPresetKeys(nlohmann::json patch)
+{
+    if(!patch.is_object())
+        return patch;
+    for(const char* key : {"name", "description"})
+        if(patch.contains(key))
+        {
+            if(!patch[key].is_string())
+                throw PatchError(std::string(key) + ": must be a string");
+            patch.erase(key);
+        }
+    if(patch.contains("notes"))
+    {
+        const nlohmann::json& notes = patch["notes"];
+        if(!notes.is_array() || !std::all_of(notes.begin(), notes.end(), [](const nlohmann::json& line) {
+               return line.is_string();
+           }))
+            throw PatchError("notes: must be an array of strings (lines of text)");
+        patch.erase("notes");
+    }
+    return patch;
 }
 
 // Follows a parse far enough to say in which field it failed: the key of the
@@ -96,7 +123,7 @@ SettingsImage PatchFromText(const std::string& path, const std::string& text, Ra
     const nlohmann::json patch = ParsePatchJson(path, text);
     try
     {
-        return PatchToImage(patch, check, warnings);
+        return PatchToImage(WithoutPresetKeys(patch), check, warnings);
     }
     catch(const PatchError& error)
     {

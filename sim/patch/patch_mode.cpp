@@ -7,6 +7,7 @@
 
 #include "formats/file_io.h"
 #include "patch/patch_files.h"
+#include "presets/preset_library.h"
 
 namespace huxsim
 {
@@ -42,6 +43,8 @@ PatchMode::PatchMode(CLI::App& app)
         "diff", "List the fields that differ between two patches or images (exit 1 if any)");
     diff_->add_option("a", diff_a_, "Patch file or image")->type_name("FILE")->required();
     diff_->add_option("b", diff_b_, "Patch file or image")->type_name("FILE")->required();
+
+    list_ = patch_->add_subcommand("list", "List the presets that --preset NAME loads, with what each is");
 }
 
 bool PatchMode::Selected() const
@@ -55,6 +58,11 @@ int PatchMode::Run() const
         return Dump();
     if(build_->parsed())
         return Build();
+    if(list_->parsed())
+    {
+        std::cout << PresetListing();
+        return 0;
+    }
     return Diff();
 }
 

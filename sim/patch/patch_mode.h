@@ -12,7 +12,7 @@ namespace huxsim
 class PatchMode
 {
   public:
-    // Adds the `patch` command with `dump`, `build` and `diff` to `app`.
+    // Adds the `patch` command with `dump`, `build`, `diff` and `list` to `app`.
     explicit PatchMode(CLI::App& app);
     bool Selected() const;
     // Runs the chosen sub-command; returns the exit status.
@@ -27,6 +27,7 @@ class PatchMode
     CLI::App*    dump_;
     CLI::App*    build_;
     CLI::App*    diff_;
+    CLI::App*    list_;
     std::string  dump_input_;
     std::string  dump_output_ = "-";
     PatchRequest build_request_;

@@ -17,8 +17,8 @@ constexpr double   kBlockSeconds    = static_cast<double>(host::kBlockFrames) / 
 constexpr uint8_t kNoteOnStatus = 0x90;
 }  // namespace
 
-LiveBoard::LiveBoard(const LiveLinks& links, uint64_t keys_from_frame, size_t tap_backlog)
-    : links_(links), keys_from_frame_(keys_from_frame), taps_(tap_backlog)
+LiveBoard::LiveBoard(const LiveLinks& links, uint64_t keys_from_frame, ButtonTaps::Keys keys)
+    : links_(links), keys_from_frame_(keys_from_frame), taps_(keys)
 {}
 
 void LiveBoard::Begin()
@@ -60,7 +60,7 @@ void LiveBoard::TakeKeys(uint64_t now)
     while(links_.keys.Pop(key))
     {
         if(key.kind == KeyEvent::Kind::Button)
-            taps_.Press(key.button);
+            taps_.Press(key.button, now);
         for(const MidiBytes& message : notes_.Key(key, now))
             Send(now, message);
     }

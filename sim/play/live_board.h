@@ -36,8 +36,8 @@ class LiveBoard
   public:
     // Keys are taken from `keys_from_frame` on (once the firmware reads its panel, and
     // after any presses already scheduled); until then they wait in their queue.
-    // `tap_backlog` as for ButtonTaps.
-    LiveBoard(const LiveLinks& links, uint64_t keys_from_frame, size_t tap_backlog);
+    // `keys`: whether they come from a terminal, as for ButtonTaps.
+    LiveBoard(const LiveLinks& links, uint64_t keys_from_frame, ButtonTaps::Keys keys);
 
     // Schedules the first millisecond's event; call before the run starts.
     void Begin();

@@ -13,13 +13,15 @@ PlayMode::PlayMode(CLI::App& app)
                                            "terminal and MIDI from a port or the keyboard");
     CLI::App& p = *play_;
     p.footer(
-        "Keys: arrows = Left Right Up Down, Enter or space = Select (each press a tap),\n"
-        "a w s e d f t g y h u j k = a chromatic octave from C, z / x = octave down / up, q or Ctrl-C = "
-        "quit.\n"
-        "With standard input not a terminal, keys are read from it as they come and the final\n"
-        "picture of the display is printed at the end.");
+        "Keys: arrows = Left Right Up Down, Enter or space = Select; each press is one\n"
+        "tap, and a key held down holds the button. a w s e d f t g y h u j k = a\n"
+        "chromatic octave from C, z / x = octave down / up, q or Ctrl-C = quit.\n"
+        "With standard input not a terminal, keys are read from it as they come and the\n"
+        "final picture of the display is printed at the end.");
 
     const AudioInputOptions audio_input = AddAudioInputOptions(p, options_.input_path, options_.signal);
+    p.add_flag("--loop", options_.loop, "Play the input file in a loop, to jam over a sample")
+        ->needs(audio_input.input);
     p.add_option("--input-device", options_.input_device,
                  "Take the audio input from this sound-card device (a number from --list-audio)")
         ->type_name("N")

@@ -19,6 +19,7 @@ struct PlayOptions
 {
     std::string                 input_path;  // audio file; empty: the built-in signal
     std::string                 signal = "silence";
+    bool                        loop   = false;  // the file again from its start each time it ends
     std::optional<unsigned int> input_device;  // the sound card's input instead
 
     AudioOut                    audio = AudioOut::Card;

@@ -18,8 +18,8 @@ std::string StatusLine(const PanelSnapshot& panel);
 // "C4" for MIDI note 60.
 std::string NoteName(int note);
 
-// What the keys do, for the line under the status.
+// What the keys do, under the status: two lines that fit an 80-column terminal.
 constexpr const char* kKeysHelp =
-    "arrows: Left Right Up Down   Enter/space: Select   a w s e d f t g y h u j k: notes   "
-    "z x: octave   q: quit";
+    "arrows: Left Right Up Down   Enter or space: Select   q: quit\n"
+    "a w s e d f t g y h u j k: notes from C   z x: octave down, up";
 }  // namespace huxsim

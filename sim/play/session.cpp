@@ -38,10 +38,6 @@ namespace
 constexpr std::chrono::milliseconds kPoll{20};
 constexpr size_t                    kKeyQueue  = 256;
 constexpr size_t                    kMidiQueue = 1024;
-// A terminal repeats a held key about 30 times a second: one tap waits at most, so
-// letting go stops the taps at once. Keys from a file or a pipe are all taken.
-constexpr size_t kTerminalTapBacklog = 1;
-constexpr size_t kStreamTapBacklog   = SIZE_MAX;
 
 std::atomic<bool> signalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
@@ -178,6 +174,8 @@ PlayInputs LoadInputs(const PlayOptions& options)
 {
     PlayInputs inputs;
     inputs.audio    = AudioInput::FromFileOrSignal(options.input_path, options.signal, std::cerr);
+    if(options.loop)
+        inputs.audio.Loop();
     inputs.controls = LoadControls(options.controls, options.control_curves);
     inputs.patch    = LoadRequestedPatch(options.patch, std::cerr);
     inputs.presses = LoadPresses(inputs.patch.has_value(), "");
@@ -204,7 +202,7 @@ class Session
         const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
         LiveBoard  board({keys_, midi_, panel_, stop_, devices_.card.get()},
                          FrameAt(inputs_.presses.end_seconds),
-                        on_terminal ? kTerminalTapBacklog : kStreamTapBacklog);
+                        on_terminal ? ButtonTaps::Keys::Typed : ButtonTaps::Keys::Streamed);
         board.Begin();
 
         StopSignals                  signals;

@@ -21,10 +21,11 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/qspi_flash.h"
-#include "patch/flash_slots.h"
 #include "host/world.h"
 #include "m7/m7_options.h"
+#include "patch/flash_slots.h"
 #include "patch/patch_files.h"
+#include "picture/render_picture.h"
 #include "render/render_summary.h"
 #include "world/audio_input.h"
 #include "world/control_inputs.h"
@@ -201,8 +202,9 @@ void ScheduleProgress(ProgressBar& bar, uint64_t start_frame, double at_seconds)
 class AudioOutput
 {
   public:
-    AudioOutput(const RenderOptions& options, uint64_t end_frame)
+    AudioOutput(const RenderOptions& options, uint64_t end_frame, RenderPicture* picture)
         : wav_(options.output_path, 2, options.output_format),
+          picture_(picture),
           start_frame_(std::min(FrameAt(options.output_from_seconds), end_frame)),
           end_frame_(end_frame),
           written_(start_frame_)
@@ -210,6 +212,7 @@ class AudioOutput
 
     void Block(const float* interleaved, size_t frames, uint64_t first_frame)
     {
+        times_.Add(host::Audio::Get().LastBlockSeconds());
         SilenceUntil(first_frame);
         const uint64_t from = std::max(first_frame, start_frame_);
         const uint64_t to   = std::min(first_frame + frames, end_frame_);
@@ -218,6 +221,8 @@ class AudioOutput
         const float* kept = interleaved + 2 * (from - first_frame);
         wav_.Write(kept, to - from);
         meter_.Add(kept, to - from);
+        if(picture_)
+            picture_->Add(kept, to - from, from);
         written_ = to;
     }
 
@@ -235,13 +240,16 @@ class AudioOutput
 
     WavWriter&         Wav() { return wav_; }
     const OutputMeter& Meter() const { return meter_; }
+    const BlockTimes&  Times() const { return times_; }
 
   private:
-    WavWriter   wav_;
-    OutputMeter meter_;
-    uint64_t    start_frame_;
-    uint64_t    end_frame_;
-    uint64_t    written_;
+    WavWriter      wav_;
+    RenderPicture* picture_;  // null without --picture
+    OutputMeter    meter_;
+    BlockTimes     times_;
+    uint64_t       start_frame_;
+    uint64_t       end_frame_;
+    uint64_t       written_;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail)
@@ -332,18 +340,11 @@ class RecordedOutputs
     std::string                               transcript_;
 };
 
-void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why,
-                  const m7world::BlockFigures* m7_blocks)
+void PrintSummary(const OutputMeter& meter, const BlockTimes& block_times, uint64_t end_frame,
+                  double wall_seconds, host::RunEnded::Why why, const m7world::BlockFigures* m7_blocks)
 {
-    const host::Audio& audio  = host::Audio::Get();
-    const uint64_t     blocks = audio.Blocks();
-    const RunFigures   figures{static_cast<double>(end_frame) / host::kSampleRate,
-                             wall_seconds,
-                             blocks,
-                             blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
-                             audio.WorstBlockSeconds(),
-                             why,
-                             m7_blocks};
+    const RunFigures figures{static_cast<double>(end_frame) / host::kSampleRate, wall_seconds, block_times,
+                             why, m7_blocks};
     std::cerr << RenderSummary(meter, figures);
 }
 }  // namespace
@@ -355,14 +356,18 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     NoteWhatLiesBeyondTheEnd(inputs, options);
     const uint64_t length_frames = FrameAt(inputs.length_seconds);
     RenderClock    clock(inputs.ready_frame, length_frames);
-    AudioOutput    output(options, length_frames);
+    std::unique_ptr<RenderPicture> picture;
+    if(!options.picture_path.empty())
+        picture = std::make_unique<RenderPicture>(options.picture_path, FrameAt(options.output_from_seconds),
+                                                  length_frames);
+    AudioOutput output(options, length_frames, picture.get());
     SetUpWorld(options, inputs, clock, output);
 
     const auto  started = std::chrono::steady_clock::now();
     ProgressBar progress(inputs.length_seconds);
     if(!options.quiet && ProgressWanted(inputs.length_seconds))
         ScheduleProgress(progress, inputs.ready_frame, 0.0);
-    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options, inputs.audio);
+    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options);
     const host::RunEnded                ended = m7 ? m7->ended : host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall  = std::chrono::steady_clock::now() - started;
     progress.Finish();
@@ -383,13 +388,19 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     RecordedOutputs recorded;
     recorded.Write(options, clock, end_frame);
     ThrowIfInterrupted();
+    if(picture)
+        picture->Draw(ChangesFrom(CollectOutputChanges(), clock.Started() ? clock.StartFrame() : 0),
+                      host::Display::Get().History(), clock.Started() ? clock.StartFrame() : 0);
     output.Wav().Commit();
     recorded.Commit();
+    if(picture)
+        picture->Commit();
 
     if(options.transcript_path == "-")
         std::cout << recorded.Transcript() << std::flush;
     if(!options.quiet)
-        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why, m7 ? &m7->blocks : nullptr);
+        PrintSummary(output.Meter(), output.Times(), end_frame, wall.count(), ended.why,
+                     m7 ? &m7->blocks : nullptr);
     return 0;
 }
 }  // namespace huxsim

@@ -76,6 +76,10 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
         ->type_name("FILE");
     r.add_option("--transcript", options_.transcript_path, "Display transcript file, - for standard output")
         ->type_name("FILE");
+    r.add_option("--picture", options_.picture_path,
+                 "Draw the output's waveform and spectrum, the CV and gate outputs and the display's "
+                 "pages on one time axis (.png or .svg)")
+        ->type_name("FILE");
     r.add_flag("-q,--quiet", options_.quiet, "No progress bar and no summary");
     AddM7TargetOptions(r, options_);
 }

@@ -51,6 +51,7 @@ struct RenderOptions
     double       output_from_seconds = 0.0;  // the output WAV leaves out what comes before
     std::string  cv_out_path;                // .csv: changes as text; otherwise a 4-channel WAV
     std::string  transcript_path;            // "-": standard output
+    std::string  picture_path;               // .png or .svg: what the render did, drawn
     bool         quiet = false;
 
     // Where the firmware runs: "host" (the simulated MCU) or "m7" (a Cortex-M7 image

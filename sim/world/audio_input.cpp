@@ -211,11 +211,24 @@ float AudioInput::Sample(uint64_t frame, int channel) const
                        : 0.0f;
         case Kind::File: break;
     }
-    return frame < samples_.size() / 2 ? samples_[2 * frame + channel] : 0.0f;
+    const uint64_t length = samples_.size() / 2;
+    if(loop_ && length > 0)
+        frame %= length;
+    return frame < length ? samples_[2 * frame + channel] : 0.0f;
 }
 
 void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
 {
+    // Silence and files, the common inputs, a block at a time.
+    if(kind_ == Kind::Silence || kind_ == Kind::File)
+    {
+        const uint64_t available = samples_.size() / 2;
+        const uint64_t from      = std::min(first_frame, available);
+        const size_t   copied    = static_cast<size_t>(std::min<uint64_t>(frames, available - from));
+        std::copy_n(samples_.data() + 2 * from, 2 * copied, interleaved);
+        std::fill(interleaved + 2 * copied, interleaved + 2 * frames, 0.0f);
+        return;
+    }
     for(size_t i = 0; i < frames; ++i)
         for(int channel = 0; channel < 2; ++channel)
             interleaved[2 * i + channel] = Sample(first_frame + i, channel);

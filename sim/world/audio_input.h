@@ -28,6 +28,10 @@ class AudioInput
     static AudioInput FromFileOrSignal(const std::string& path, const std::string& signal,
                                        std::ostream& notes);
 
+    // A file input starts again from its beginning each time it ends (a signal goes
+    // on for ever anyway).
+    void Loop() { loop_ = true; }
+
     // `frames` interleaved stereo frames from frame `first_frame` on (0 = power-on).
     void Fill(float* interleaved, size_t frames, uint64_t first_frame) const;
     // The length of a file input at 48 kHz; none for a signal.
@@ -49,5 +53,6 @@ class AudioInput
     double             frequency_ = 0.0;
     double             level_     = 0.0;
     std::vector<float> samples_;  // a file's frames, interleaved stereo at 48 kHz
+    bool               loop_ = false;
 };
 }  // namespace huxsim

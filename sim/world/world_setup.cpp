@@ -163,8 +163,9 @@ void SetUpFlash(bool erased, const std::string& path, const std::optional<Settin
                 bool keep_patch)
 {
     host::QspiFlash& flash = host::QspiFlash::Get();
-    flash.EraseAll();
-    if(!erased)
+    if(erased)
+        flash.EraseAll();
+    else
     {
         std::string file = path;
         if(file.empty())

@@ -36,6 +36,20 @@ TEST(Boot, MainFirmwareDrawsItsPageAndPlaysTheMidiNote)
     EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(note), 1760.0, 20.0);
 }
 
+TEST(Boot, HoldingTheUploadButtonRebootsIntoTheBootloaderAsOnTheHost)
+{
+    ScratchDir dir;
+    dir.Write("upload.press", "wait 0.3\nhold Upload 0.5\n");
+    const std::vector<std::string> args = {"--fresh-flash", "--script", "upload.press", "--stop-at", "2"};
+    const m7_test::RenderOutputs   m7   = Render(dir, "m7", args);
+    const m7_test::RenderOutputs   host = Render(dir, "host", args);
+    ASSERT_EQ(m7.run.exit_code, 0) << m7.run.err;
+    ASSERT_EQ(host.run.exit_code, 0) << host.run.err;
+    EXPECT_NE(m7.run.err.find("rebooted into the bootloader"), std::string::npos) << m7.run.err;
+    EXPECT_EQ(m7.audio.samples.size(), host.audio.samples.size()) << "the run ended at another time";
+    EXPECT_EQ(m7.transcript, host.transcript);
+}
+
 TEST(Boot, BenchTestImageStepsItsDacStaircase)
 {
     ScratchDir                     dir;

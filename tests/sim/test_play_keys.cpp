@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "play/button_taps.h"
@@ -139,31 +141,83 @@ const uint64_t kRelease = huxsim::FrameAt(huxsim::kTapReleaseSeconds);
 
 TEST(ButtonTaps, PressesTogetherBecomeSeparateTapsInTheirOrder)
 {
-    ButtonTaps taps(SIZE_MAX);
-    taps.Press(PanelButton::Right);
-    taps.Press(PanelButton::Right);
-    taps.Press(PanelButton::Select);
-    const uint64_t second = kHold + kRelease, third = 2 * second;
-    EXPECT_EQ(LadderChanges(taps, 48000), (std::vector<Change>{{0, PanelButton::Right},
-                                                               {kHold, PanelButton::None},
-                                                               {second, PanelButton::Right},
-                                                               {second + kHold, PanelButton::None},
-                                                               {third, PanelButton::Select},
-                                                               {third + kHold, PanelButton::None}}));
+    for(const ButtonTaps::Keys keys : {ButtonTaps::Keys::Typed, ButtonTaps::Keys::Streamed})
+    {
+        ButtonTaps taps(keys);
+        taps.Press(PanelButton::Right, 0);
+        taps.Press(PanelButton::Right, 0);
+        taps.Press(PanelButton::Select, 0);
+        const uint64_t second = kHold + kRelease, third = 2 * second;
+        EXPECT_EQ(LadderChanges(taps, 48000), (std::vector<Change>{{0, PanelButton::Right},
+                                                                   {kHold, PanelButton::None},
+                                                                   {second, PanelButton::Right},
+                                                                   {second + kHold, PanelButton::None},
+                                                                   {third, PanelButton::Select},
+                                                                   {third + kHold, PanelButton::None}}));
+    }
 }
 
-TEST(ButtonTaps, PressesBeyondTheBacklogAreDropped)
+namespace
 {
-    // A held key: the terminal repeats it far faster than taps can follow.
-    ButtonTaps taps(1);
-    taps.Press(PanelButton::Up);
-    ASSERT_EQ(taps.Update(0), PanelButton::Up);
-    for(int repeat = 0; repeat < 10; ++repeat)
-        taps.Press(PanelButton::Up);
-    // The tap in progress, then the one press that waited; the rest were dropped.
-    EXPECT_EQ(LadderChanges(taps, 48000), (std::vector<Change>{{kHold, PanelButton::None},
-                                                               {kHold + kRelease, PanelButton::Up},
-                                                               {2 * kHold + kRelease, PanelButton::None}}));
+// Presses of `button` every `gap` frames from frame 0, `count` of them, looking at the
+// ladder once a millisecond as play does; the presses of each tap the ladder made.
+std::vector<Change> PressEvery(ButtonTaps& taps, PanelButton button, uint64_t gap, int count, uint64_t frames)
+{
+    std::vector<Change> changes;
+    int                 pressed = 0;
+    for(uint64_t now = 0; now < frames; now += 48)
+    {
+        for(; pressed < count && static_cast<uint64_t>(pressed) * gap <= now; ++pressed)
+            taps.Press(button, now);
+        if(const std::optional<PanelButton> held = taps.Update(now))
+            changes.push_back({now, *held});
+    }
+    return changes;
+}
+
+size_t TapsOf(const std::vector<Change>& changes, PanelButton button)
+{
+    return std::count_if(changes.begin(), changes.end(), [button](const Change& c) { return c.button == button; });
+}
+}  // namespace
+
+TEST(ButtonTaps, QuickTapsAreNeverMergedHoweverFastTheyCome)
+{
+    // Ten taps 30 ms apart, faster than the panel takes them: ten taps, one after the
+    // other at the panel's pace, each held and released as a script's tap.
+    ButtonTaps                taps(ButtonTaps::Keys::Typed);
+    const std::vector<Change> changes = PressEvery(taps, PanelButton::Right, huxsim::FrameAt(0.03), 10, 96000);
+    ASSERT_EQ(TapsOf(changes, PanelButton::Right), 10u);
+    for(size_t k = 0; k + 1 < changes.size(); ++k)
+        EXPECT_EQ(changes[k + 1].frame - changes[k].frame, changes[k].button == PanelButton::None ? kRelease : kHold)
+            << k;
+}
+
+TEST(ButtonTaps, AKeyTheTerminalRepeatsIsHeldDownAndLetGoWhenTheRepeatsStop)
+{
+    // A terminal repeating a held key 30 times a second for 2 s.
+    ButtonTaps                taps(ButtonTaps::Keys::Typed);
+    const uint64_t            gap     = huxsim::FrameAt(1.0 / 30);
+    const std::vector<Change> changes = PressEvery(taps, PanelButton::Up, gap, 60, 5 * 48000);
+    const uint64_t            last    = 59 * gap;
+    ASSERT_FALSE(changes.empty());
+    // Taps while it could still be quick tapping, then one long hold ...
+    const Change& held = changes[changes.size() - 2];
+    EXPECT_EQ(held.button, PanelButton::Up);
+    EXPECT_LE(held.frame, huxsim::FrameAt(ButtonTaps::kHeldAfterSeconds + 0.1));
+    EXPECT_LE(TapsOf(changes, PanelButton::Up), 10u);
+    // ... let go as soon as the repeats stop, with nothing left to run on.
+    EXPECT_EQ(changes.back().button, PanelButton::None);
+    EXPECT_GT(changes.back().frame, last);
+    // (The ladder is looked at once a millisecond, so the last press lands up to 1 ms late.)
+    EXPECT_LE(changes.back().frame, last + huxsim::FrameAt(ButtonTaps::kRepeatGapSeconds) + 2 * 48);
+}
+
+TEST(ButtonTaps, KeysFromAStreamAreAllTapsHoweverLongTheyRepeat)
+{
+    ButtonTaps taps(ButtonTaps::Keys::Streamed);
+    EXPECT_EQ(TapsOf(PressEvery(taps, PanelButton::Up, huxsim::FrameAt(1.0 / 30), 60, 10 * 48000), PanelButton::Up),
+              60u);
 }
 
 namespace

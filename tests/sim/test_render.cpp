@@ -54,7 +54,9 @@ TEST(Render, TheOutputIs48kHzStereoAsLongAsTheStopTime)
     EXPECT_EQ(wav.channels, 2);
     EXPECT_EQ(wav.Frames(), 24000u);
     EXPECT_NE(result.err.find("rendered 0.500 s"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("of the 1 ms budget"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("audio interrupt, host time on this machine: 500 blocks"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("--target m7"), std::string::npos) << "the board's figure is elsewhere";
 }
 
 TEST(Render, SwitchingTheFilterOnAndLoweringItsCutoffLowersHighFrequencyEnergy)
