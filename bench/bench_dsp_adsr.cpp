@@ -1,5 +1,7 @@
 // Cost per sample of the envelope at the engine's defaults: attack 0.01 s, decay 0.01 s,
 // sustain 1, release 0.1 s, gate held.
+#include <vector>
+
 #include "adsr.h"
 #include "bench_support.h"
 
@@ -50,5 +52,26 @@ void BM_AdsrGateCycling(benchmark::State& state)
     ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_AdsrGateCycling);
+
+// The engine calls SetSustainLevel every frame while the sustain is modulated.
+[[gnu::noinline]] void ModulatedSustainBlock(daisysp::Adsr& adsr, const float* modulation)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        adsr.SetSustainLevel(0.5f + 0.4f * modulation[i]);
+        float y = adsr.Process(true);
+        benchmark::DoNotOptimize(y);
+    }
+}
+
+void BM_AdsrSustainEverySample(benchmark::State& state)
+{
+    const std::vector<float> modulation = Noise();
+    daisysp::Adsr            adsr       = EngineDefaultAdsr();
+    for(auto _ : state)
+        ModulatedSustainBlock(adsr, modulation.data());
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(BM_AdsrSustainEverySample);
 
 }  // namespace

@@ -51,38 +51,6 @@ SM         smMod[3];
 Oscillator lfoOsc[3];
 Adsr       egAdsr[2];
 
-float ModFactor(uint8_t aModSource)
-{
-    switch(aModSource)
-    {
-        case 1:
-        case 2:
-        case 3: return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        {
-            const int k = aModSource - 4;
-            return fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
-        }
-        case 10: return (float)modSources.midiPitch / 127.0f;
-        case 11: return (float)modSources.midiVelocity / 127.0f;
-        case 12:
-        case 13:
-        case 14: return modSources.smValue[aModSource - 12];
-        case 15:
-        case 16:
-        case 17: return modSources.smGate[aModSource - 15];
-        case 18: return modSources.audioIn;
-        case 19:
-        case 20: return modSources.egValue[aModSource - 19];
-        default: return 1.0f;
-    }
-}
-
 // ---------------------------------------------------------------------------------
 // Audio callback
 
@@ -93,10 +61,40 @@ static inline bool GateOn(uint8_t aModSource, float aLevel)
     return ModFactor(aModSource) > aLevel;
 }
 
+// 2^x in single precision. The C library's powf works in double precision inside
+// (hundreds of instructions a frame on the Cortex-M7) and may round differently from
+// one library to the next; this uses float additions and multiplications alone, so it
+// gives the same bits on the board, the host and in the browser. x = n + f with n the
+// nearest integer and |f| <= 1/2; 2^f by its Taylor series in f ln 2 to the 7th power
+// (truncation error below 6e-9 of the value, under a tenth of a float's step), 2^n
+// put straight into the exponent. Integers come out exact. NaN stays NaN; below
+// 2^-126 the result is 0, above 2^127 infinity.
+float UtilExp2(float x)
+{
+    if(!(x >= -126.0f))
+        return x != x ? x : 0.0f;
+    if(x > 127.0f)
+        return INFINITY;
+    const int   n  = (int)(x >= 0.0f ? x + 0.5f : x - 0.5f);
+    const float f  = x - (float)n;
+    const float c1 = 0.693147180559945f;    // ln 2
+    const float c2 = 0.240226506959101f;    // (ln 2)^2 / 2!
+    const float c3 = 0.0555041086648216f;   // (ln 2)^3 / 3!
+    const float c4 = 0.00961812910762848f;  // (ln 2)^4 / 4!
+    const float c5 = 0.00133335581464284f;  // (ln 2)^5 / 5!
+    const float c6 = 0.000154035303933816f; // (ln 2)^6 / 6!
+    const float c7 = 1.52527338040598e-05f; // (ln 2)^7 / 7!
+    const float p  = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * c7))))));
+    const uint32_t exponent = (uint32_t)(n + 127) << 23;
+    float          scale;
+    memcpy(&scale, &exponent, sizeof(scale));
+    return p * scale;
+}
+
 // The usual MIDI tuning: note 69 is A4 at 440 Hz, twelve notes to the octave.
 static inline float MidiNoteHz(uint8_t aNote)
 {
-    return 440.0f * powf(2.0f, (float)((int)aNote - 69) / 12.0f);
+    return 440.0f * UtilExp2((float)((int)aNote - 69) / 12.0f);
 }
 
 static inline void AdvanceModSources()
@@ -115,17 +113,47 @@ static inline void AdvanceModSources()
     }
 }
 
+// The codec delivers samples within ±1.0, but a float input (a simulator's file) may
+// hold anything. A NaN or an infinity would stay in every stage that keeps state
+// (filter, slicer, delay, chorus, reverb) long after it arrived, and a huge value
+// overflow there, so the input is bounded before anything reads it: NaN is taken as
+// silence, and beyond ±16 (24 dB above full scale) the limit is taken.
+static const float kInputLimit = 16.0f;
+
+static inline float BoundedInput(float x)
+{
+    if(fabsf(x) <= kInputLimit)
+        return x;
+    if(x > 0.0f)
+        return kInputLimit;
+    return x < 0.0f ? -kInputLimit : 0.0f;
+}
+
+static inline void BoundInput(const float* in, float& inL, float& inR)
+{
+    inL = in[0];
+    inR = in[1];
+    // One test for the usual frame, whose samples together stay within the limit.
+    if(fabsf(inL) + fabsf(inR) <= kInputLimit)
+        return;
+    inL = BoundedInput(inL);
+    inR = BoundedInput(inR);
+}
+
 static inline void RouteInput(const float* in, float& sigL, float& sigR)
 {
+    float inL;
+    float inR;
+    BoundInput(in, inL, inR);
     switch(fxSettings.inputChannel)
     {
-        case 1: sigL = sigR = in[0]; break;
-        case 2: sigL = sigR = in[1]; break;
+        case 1: sigL = sigR = inL; break;
+        case 2: sigL = sigR = inR; break;
         // Kept out of the chain; mixed in raw just before the reverb.
         case 3: sigL = sigR = 0.0f; break;
         default:
-            sigL = in[0];
-            sigR = in[1];
+            sigL = inL;
+            sigR = inR;
             break;
     }
     modSources.audioIn = (sigL + sigR) * 0.5f;
@@ -148,7 +176,7 @@ static inline void StageOscillators(float& sigL, float& sigR)
     else
     {
         // 60 Hz at 0, one octave per 1/3.3 of source value (1 V/oct on 3.3 V).
-        freq = powf(2.0f, ModFactor(pitchMod) * 3.3f) * 60.0f + fxSettings.oscDetune;
+        freq = UtilExp2(ModFactor(pitchMod) * 3.3f) * 60.0f + fxSettings.oscDetune;
     }
     fxOsc.SetFreq(freq);
     if(fxSettings.oscAmpMod != 0)
@@ -190,8 +218,9 @@ static inline void StageDecimator(float& sigL, float& sigR)
     const uint8_t mod = fxSettings.decimatorBitcrushFactorMod;
     if(mod != 0)
     {
-        fxDecimatorL.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor * ModFactor(mod));
-        fxDecimatorR.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor * ModFactor(mod));
+        const float factor = fxSettings.decimatorBitcrushFactor * ModFactor(mod);
+        fxDecimatorL.SetBitcrushFactor(factor);
+        fxDecimatorR.SetBitcrushFactor(factor);
     }
     sigL = fxDecimatorL.Process(sigL);
     sigR = fxDecimatorR.Process(sigR);
@@ -210,19 +239,38 @@ static inline void StageOverdrive(float& sigL, float& sigR)
     sigR = fxOverdrive.Process(sigR);
 }
 
+// The modulated cutoff and resonance both filters were last given, so that a source
+// that holds still (a stepped modulator between steps, a gate, a held note) costs no
+// coefficient update. NaN: not known, the next frame sets them. FXFilterSet sets the
+// filters from the control loop and forgets these afterwards, so a frame that
+// interrupts it at worst leaves its values to the next frame.
+static float filterFreqApplied = NAN;
+static float filterResApplied  = NAN;
+
 static inline void StageFilter(float& sigL, float& sigR)
 {
+    // Both channels take the same value: one source read serves both.
     const uint8_t freqMod = fxSettings.filterFreqMod;
     if(freqMod != 0)
     {
-        fxFilterL.SetFreq(fxSettings.filterFreq * ModFactor(freqMod));
-        fxFilterR.SetFreq(fxSettings.filterFreq * ModFactor(freqMod));
+        const float freq = fxSettings.filterFreq * ModFactor(freqMod);
+        if(!(freq == filterFreqApplied))
+        {
+            fxFilterL.SetFreq(freq);
+            fxFilterR.SetFreq(freq);
+            filterFreqApplied = freq;
+        }
     }
     const uint8_t resMod = fxSettings.filterResMod;
     if(resMod != 0)
     {
-        fxFilterL.SetRes(fxSettings.filterRes * ModFactor(resMod));
-        fxFilterR.SetRes(fxSettings.filterRes * ModFactor(resMod));
+        const float res = fxSettings.filterRes * ModFactor(resMod);
+        if(!(res == filterResApplied))
+        {
+            fxFilterL.SetRes(res);
+            fxFilterR.SetRes(res);
+            filterResApplied = res;
+        }
     }
     fxFilterL.Process(sigL);
     fxFilterR.Process(sigR);
@@ -274,8 +322,9 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t timeMod = fxSettings.delayDelayMod;
     if(timeMod != 0)
     {
-        fxDelayL.SetDelay(sysSampleRate * (fxSettings.delayDelayL * ModFactor(timeMod)));
-        fxDelayR.SetDelay(sysSampleRate * (fxSettings.delayDelayR * ModFactor(timeMod)));
+        const float m = ModFactor(timeMod);
+        fxDelayL.SetDelay(sysSampleRate * (fxSettings.delayDelayL * m));
+        fxDelayR.SetDelay(sysSampleRate * (fxSettings.delayDelayR * m));
         delayTimesModulated = true;
     }
     else if(delayTimesModulated)
@@ -289,8 +338,9 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t feedbackMod = fxSettings.delayFeedbackMod;
     if(feedbackMod != 0)
     {
-        feedbackL *= ModFactor(feedbackMod);
-        feedbackR *= ModFactor(feedbackMod);
+        const float m = ModFactor(feedbackMod);
+        feedbackL *= m;
+        feedbackR *= m;
     }
     // Read before write: the echo joins the dry signal at unity gain and the sum is
     // what feeds back.
@@ -350,8 +400,11 @@ void AudioCallback(const float* in, float* out, size_t size)
             StageChorus(sigL, sigR);
         if(fxSettings.inputChannel == 3)
         {
-            sigL += in[i];
-            sigR += in[i + 1];
+            float inL;
+            float inR;
+            BoundInput(&in[i], inL, inR);
+            sigL += inL;
+            sigR += inR;
         }
         if(fxSettings.reverbOn)
             StageReverb(sigL, sigR);
@@ -363,6 +416,10 @@ void AudioCallback(const float* in, float* out, size_t size)
 
 // ---------------------------------------------------------------------------------
 // Parameter application
+//
+// The setters run from the panel, the load and the set-up, never from the audio
+// callback: marked noinline, each keeps one copy in the flash instead of one in
+// every caller.
 
 // Shorter attack and decay segments click; release alone may be instant.
 static inline float AtLeast10ms(float aSeconds)
@@ -370,7 +427,7 @@ static inline float AtLeast10ms(float aSeconds)
     return aSeconds < 0.01f ? 0.01f : aSeconds;
 }
 
-void FXOscSet()
+[[gnu::noinline]] void FXOscSet()
 {
     fxOsc.SetWaveform(fxSettings.oscWaveform);
     fxOsc.SetAmp(fxSettings.oscAmp);
@@ -380,7 +437,7 @@ void FXOscSet()
     fxOsc2.SetFreq(fxSettings.oscFreq + fxSettings.oscDetune2);
 }
 
-void FXAdsrSet()
+[[gnu::noinline]] void FXAdsrSet()
 {
     fxAdsr.SetTime(ADSR_SEG_ATTACK, AtLeast10ms(fxSettings.adsrAttack));
     fxAdsr.SetTime(ADSR_SEG_DECAY, AtLeast10ms(fxSettings.adsrDecay));
@@ -388,15 +445,17 @@ void FXAdsrSet()
     fxAdsr.SetTime(ADSR_SEG_RELEASE, fxSettings.adsrRelease);
 }
 
-void FXFilterSet()
+[[gnu::noinline]] void FXFilterSet()
 {
     fxFilterR.SetFreq(fxSettings.filterFreq);
     fxFilterL.SetFreq(fxSettings.filterFreq);
     fxFilterR.SetRes(fxSettings.filterRes);
     fxFilterL.SetRes(fxSettings.filterRes);
+    filterFreqApplied = NAN;
+    filterResApplied  = NAN;
 }
 
-void FXDecimatorSet()
+[[gnu::noinline]] void FXDecimatorSet()
 {
     fxDecimatorL.SetDownsampleFactor(fxSettings.decimatorDownsampleFactor);
     fxDecimatorL.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor);
@@ -404,12 +463,12 @@ void FXDecimatorSet()
     fxDecimatorR.SetBitcrushFactor(fxSettings.decimatorBitcrushFactor);
 }
 
-void FXOverdriveSet()
+[[gnu::noinline]] void FXOverdriveSet()
 {
     fxOverdrive.SetDrive(fxSettings.overdriveDrive);
 }
 
-void FXChorusSet()
+[[gnu::noinline]] void FXChorusSet()
 {
     fxChorus.SetDelay(fxSettings.chorusDelay);
     fxChorus.SetFeedback(fxSettings.chorusFeedback);
@@ -418,26 +477,26 @@ void FXChorusSet()
     fxChorus.SetPan(fxSettings.chorusPan);
 }
 
-void FXDelaySet()
+[[gnu::noinline]] void FXDelaySet()
 {
     fxDelayL.SetDelay(sysSampleRate * fxSettings.delayDelayL);
     fxDelayR.SetDelay(sysSampleRate * fxSettings.delayDelayR);
 }
 
-void FXReverbSet()
+[[gnu::noinline]] void FXReverbSet()
 {
     fxReverb.SetFeedback(fxSettings.reverbFeedback);
     fxReverb.SetLpFreq(fxSettings.reverbLPFFreq);
 }
 
-void FXSlicerSet()
+[[gnu::noinline]] void FXSlicerSet()
 {
     fxSlicer.SetRecordMax(fxSettings.slicer_record_samples_max);
     fxSlicer.SetPlaybackMax(fxSettings.slicer_playback_rep_max);
     fxSlicer.SetTrigMode(fxSettings.slicerTrigMode);
 }
 
-void FXSMSet(uint8_t aSM)
+[[gnu::noinline]] void FXSMSet(uint8_t aSM)
 {
     smMod[aSM].SetType(fxSettings.smType[aSM]);
     smMod[aSM].SetFreq(fxSettings.smFreq[aSM]);
@@ -445,14 +504,14 @@ void FXSMSet(uint8_t aSM)
     smMod[aSM].SetOffset(fxSettings.smOffset[aSM]);
 }
 
-void FXLFOSet(uint8_t aLFO)
+[[gnu::noinline]] void FXLFOSet(uint8_t aLFO)
 {
     lfoOsc[aLFO].SetWaveform(fxSettings.lfoWaveform[aLFO]);
     lfoOsc[aLFO].SetAmp(fxSettings.lfoAmp[aLFO]);
     lfoOsc[aLFO].SetFreq(fxSettings.lfoFreq[aLFO]);
 }
 
-void FXEGSet(uint8_t aEG)
+[[gnu::noinline]] void FXEGSet(uint8_t aEG)
 {
     egAdsr[aEG].SetTime(ADSR_SEG_ATTACK, AtLeast10ms(fxSettings.egAttack[aEG]));
     egAdsr[aEG].SetTime(ADSR_SEG_DECAY, AtLeast10ms(fxSettings.egDecay[aEG]));
@@ -680,127 +739,183 @@ void SetupFX()
 // The only version a load accepts; main writes it at bring-up.
 static const uint8_t kSettingsVersion = 3;
 
-// The record's bools, as byte offsets: a stored byte other than 0 or 1 is no bool.
-static const size_t kBoolOffsets[] = {
-    offsetof(HuxFXSettings, oscOn),       offsetof(HuxFXSettings, adsrOn),
-    offsetof(HuxFXSettings, filterOn),    offsetof(HuxFXSettings, decimatorOn),
-    offsetof(HuxFXSettings, overdriveOn), offsetof(HuxFXSettings, panOn),
-    offsetof(HuxFXSettings, delayOn),     offsetof(HuxFXSettings, chorusOn),
-    offsetof(HuxFXSettings, reverbOn),    offsetof(HuxFXSettings, slicerOn),
-    offsetof(HuxFXSettings, slicerTrigMode),
+// What a load accepts: the values the front panel's items can reach (or the field's
+// power-on default, where that lies beyond them). The gains and the delay times can end
+// a step past their limits, as their Up and Down test before they step. chorusPan,
+// which no item edits, takes its range as the engine uses it. Pad bytes carry no
+// meaning and are not looked at.
+//
+// Byte fields (bools, mod sources, choices), as byte offset, count and range.
+struct HuxByteRange
+{
+    uint16_t offset;
+    uint8_t  count;
+    uint8_t  low;
+    uint8_t  high;
+};
+#define HUX_BYTES(field, count, low, high) {offsetof(HuxFXSettings, field), count, low, high}
+static const HuxByteRange kByteRanges[] = {
+    HUX_BYTES(settingsVersion, 1, kSettingsVersion, kSettingsVersion),
+    HUX_BYTES(inputChannel, 1, 0, 3),
+    HUX_BYTES(oscOn, 1, 0, 1),
+    HUX_BYTES(oscFreqMod, 1, 0, 20),
+    HUX_BYTES(oscWaveform, 1, 0, 7),
+    HUX_BYTES(oscAmpMod, 1, 0, 20),
+    HUX_BYTES(oscDetune2Mod, 1, 0, 20),
+    HUX_BYTES(oscWaveform2, 1, 0, 7),
+    HUX_BYTES(oscAmp2Mod, 1, 0, 20),
+    HUX_BYTES(adsrOn, 1, 0, 1),
+    HUX_BYTES(adsrSustainMod, 1, 0, 20),
+    HUX_BYTES(adsrGateMod, 1, 0, 20),
+    HUX_BYTES(filterOn, 1, 0, 1),
+    HUX_BYTES(filterFreqMod, 1, 0, 20),
+    HUX_BYTES(filterResMod, 1, 0, 20),
+    HUX_BYTES(filterType, 1, 1, 3),
+    HUX_BYTES(decimatorOn, 1, 0, 1),
+    HUX_BYTES(decimatorBitcrushFactorMod, 1, 0, 20),
+    HUX_BYTES(overdriveOn, 1, 0, 1),
+    HUX_BYTES(overdriveGainMod, 1, 0, 20),
+    HUX_BYTES(overdriveDriveMod, 1, 0, 20),
+    HUX_BYTES(panOn, 1, 0, 1),
+    HUX_BYTES(panPanMod, 1, 0, 20),
+    HUX_BYTES(delayOn, 1, 0, 1),
+    HUX_BYTES(delayDelayMod, 1, 0, 20),
+    HUX_BYTES(delayFeedbackMod, 1, 0, 20),
+    HUX_BYTES(flangerOn, 1, 0, 0),
+    HUX_BYTES(chorusOn, 1, 0, 1),
+    HUX_BYTES(reverbOn, 1, 0, 1),
+    HUX_BYTES(slicerOn, 1, 0, 1),
+    HUX_BYTES(slicerRSMMod, 1, 0, 20),
+    HUX_BYTES(slicerPRMMod, 1, 0, 20),
+    HUX_BYTES(slicerTrigMode, 1, 0, 1),
+    HUX_BYTES(smType, 3, 0, 4),
+    HUX_BYTES(smSeqMidi, 48, 0, 127),
+    HUX_BYTES(smSeqLen, 3, 1, 16),
+    HUX_BYTES(smSyncMod, 3, 0, 20),
+    HUX_BYTES(lfoWaveform, 3, 0, 7),
+    HUX_BYTES(egGateMod, 2, 0, 20),
+    HUX_BYTES(outCV0Mod, 4, 0, 20),
+};
+#undef HUX_BYTES
+
+// The three 32-bit counts, compared unsigned (a negative bit count is far above 16).
+struct HuxWordRange
+{
+    uint16_t offset;
+    uint32_t low;
+    uint32_t high;
+};
+static const HuxWordRange kWordRanges[] = {
+    {offsetof(HuxFXSettings, decimatorBitsToCrush), 0, 16},
+    {offsetof(HuxFXSettings, slicer_record_samples_max), 1, 479999},
+    {offsetof(HuxFXSettings, slicer_playback_rep_max), 1, 998},
 };
 
-// Every mod-source field, as its first byte offset and its number of elements.
-struct HuxByteFields
+// Float fields; the frequencies' upper limits follow the sample rate as the panel's
+// do: half of it, or a tenth of that for the rates shown ten times.
+enum HuxLimit : uint8_t
 {
-    size_t  offset;
-    uint8_t count;
+    LIMIT_FIXED,
+    LIMIT_NYQUIST,
+    LIMIT_RATE,
 };
-static const HuxByteFields kModSourceFields[] = {
-    {offsetof(HuxFXSettings, oscFreqMod), 1},
-    {offsetof(HuxFXSettings, oscAmpMod), 1},
-    {offsetof(HuxFXSettings, oscDetune2Mod), 1},
-    {offsetof(HuxFXSettings, oscAmp2Mod), 1},
-    {offsetof(HuxFXSettings, adsrSustainMod), 1},
-    {offsetof(HuxFXSettings, adsrGateMod), 1},
-    {offsetof(HuxFXSettings, filterFreqMod), 1},
-    {offsetof(HuxFXSettings, filterResMod), 1},
-    {offsetof(HuxFXSettings, decimatorBitcrushFactorMod), 1},
-    {offsetof(HuxFXSettings, overdriveGainMod), 1},
-    {offsetof(HuxFXSettings, overdriveDriveMod), 1},
-    {offsetof(HuxFXSettings, panPanMod), 1},
-    {offsetof(HuxFXSettings, delayDelayMod), 1},
-    {offsetof(HuxFXSettings, delayFeedbackMod), 1},
-    {offsetof(HuxFXSettings, slicerRSMMod), 1},
-    {offsetof(HuxFXSettings, slicerPRMMod), 1},
-    {offsetof(HuxFXSettings, smSyncMod), 3},
-    {offsetof(HuxFXSettings, egGateMod), 2},
-    {offsetof(HuxFXSettings, outCV0Mod), 4},
+struct HuxFloatRange
+{
+    uint16_t offset;
+    uint8_t  count;
+    HuxLimit limit;
+    float    low;
+    float    high;
 };
-static const uint8_t kLastModSource = 20;
+#define HUX_FLOATS(field, count, low, high) {offsetof(HuxFXSettings, field), count, LIMIT_FIXED, low, high}
+#define HUX_FREQS(field, count, low, limit) {offsetof(HuxFXSettings, field), count, limit, low, 0.0f}
+static const HuxFloatRange kFloatRanges[] = {
+    HUX_FLOATS(gainInputL, 4, -0.1f, 5.1f),
+    HUX_FREQS(oscFreq, 1, 1.0f, LIMIT_NYQUIST),
+    HUX_FREQS(oscDetune, 1, 0.0f, LIMIT_NYQUIST),
+    HUX_FLOATS(oscAmp, 1, 0.0f, 0.99f),
+    HUX_FREQS(oscDetune2, 1, 0.0f, LIMIT_NYQUIST),
+    HUX_FLOATS(oscAmp2, 1, 0.0f, 0.99f),
+    HUX_FLOATS(adsrAttack, 2, 0.0f, 9.0f),
+    HUX_FLOATS(adsrSustain, 1, 0.0f, 1.0f),
+    HUX_FLOATS(adsrRelease, 1, 0.0f, 9.99f),
+    HUX_FLOATS(adsrGateLevel, 1, 0.0f, 0.99f),
+    HUX_FREQS(filterFreq, 1, 0.0f, LIMIT_NYQUIST),
+    HUX_FLOATS(filterRes, 1, 0.0f, 0.99f),
+    HUX_FLOATS(decimatorDownsampleFactor, 2, 0.0f, 0.99f),
+    HUX_FLOATS(overdriveGain, 1, 0.0f, 2.0f),
+    HUX_FLOATS(overdriveDrive, 1, 0.0f, 1.0f),
+    HUX_FLOATS(panPan, 1, 0.0f, 0.99f),
+    HUX_FLOATS(delayDelayL, 2, 0.0f, 2.1f),
+    HUX_FLOATS(delayFeedbackL, 2, 0.0f, 0.99f),
+    HUX_FLOATS(chorusDelay, 3, 0.0f, 0.99f),
+    HUX_FLOATS(chorusLfoFreq, 1, 0.0f, 10000.0f),
+    HUX_FLOATS(chorusPan, 1, 0.0f, 1.0f),
+    HUX_FLOATS(chorusDry, 2, 0.0f, 0.99f),
+    HUX_FLOATS(reverbFeedback, 1, 0.0f, 0.99f),
+    HUX_FREQS(reverbLPFFreq, 1, 0.0f, LIMIT_NYQUIST),
+    HUX_FLOATS(reverbDry, 2, 0.0f, 0.99f),
+    HUX_FLOATS(slicerRSMModGateLevel, 1, 0.0f, 0.99f),
+    HUX_FLOATS(slicerPRMModGateLevel, 1, 0.0f, 0.99f),
+    HUX_FREQS(smFreq, 3, 0.0f, LIMIT_RATE),
+    HUX_FLOATS(smAmp, 3, 0.0f, 9.99f),
+    HUX_FLOATS(smOffset, 3, 0.0f, 0.99f),
+    HUX_FLOATS(smSeqVal, 48, 0.0f, 4.0f),
+    HUX_FLOATS(smSyncLevel, 3, 0.0f, 1.0f),
+    HUX_FLOATS(smGateLen, 1, 0.0f, 0.99f),
+    HUX_FREQS(lfoFreq, 3, 0.0f, LIMIT_RATE),
+    HUX_FLOATS(lfoAmp, 3, 0.0f, 9.99f),
+    HUX_FLOATS(lfoOffset, 3, 0.0f, 0.99f),
+    HUX_FLOATS(cvAmp, 6, 0.0f, 9.99f),
+    HUX_FLOATS(cvOffset, 6, -0.99f, 0.99f),
+    HUX_FLOATS(egAttack, 4, 0.0f, 9.0f),
+    HUX_FLOATS(egSustain, 2, 0.0f, 1.0f),
+    HUX_FLOATS(egRelease, 2, 0.0f, 9.99f),
+    HUX_FLOATS(egGateLevel, 2, 0.0f, 0.99f),
+    HUX_FLOATS(outGate0Level, 2, 0.0f, 0.99f),
+};
+#undef HUX_FLOATS
+#undef HUX_FREQS
 
-static bool InRange(float aValue, float aLow, float aHigh)
+static float UpperLimit(const HuxFloatRange& aRange)
 {
-    // False for NaN, and for infinities beyond either limit.
-    return aValue >= aLow && aValue <= aHigh;
-}
-
-static bool AllInRange(const float* aValues, int aCount, float aLow, float aHigh)
-{
-    for(int k = 0; k < aCount; k++)
-        if(!InRange(aValues[k], aLow, aHigh))
-            return false;
-    return true;
-}
-
-static bool BytesAtMost(const uint8_t* aBytes, uint8_t aCount, uint8_t aMax)
-{
-    for(uint8_t k = 0; k < aCount; k++)
-        if(aBytes[k] > aMax)
-            return false;
-    return true;
-}
-
-// Whether the front panel could have set every field to what the record holds (or
-// the field holds its power-on default). The limits are those of the panel's items;
-// the gains and the delay times can end a step past theirs, as their Up and Down test
-// before they step. The one float the panel does not edit, chorusPan, takes its range
-// as the engine uses it. Pad bytes carry no meaning and are not looked at.
-static bool RecordLoadable(const HuxFXSettings& r)
-{
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&r);
-    for(size_t offset : kBoolOffsets)
-        if(bytes[offset] > 1)
-            return false;
-    for(const HuxByteFields& field : kModSourceFields)
-        if(!BytesAtMost(bytes + field.offset, field.count, kLastModSource))
-            return false;
     const float nyquist = sysSampleRate * 0.5f;
-    const float rate    = nyquist / 10.0f;
-    return r.settingsVersion == kSettingsVersion && bytes[offsetof(HuxFXSettings, flangerOn)] == 0
-           && r.inputChannel <= 3 && InRange(r.gainInputL, -0.1f, 5.1f) && InRange(r.gainInputR, -0.1f, 5.1f)
-           && InRange(r.gainOutputL, -0.1f, 5.1f) && InRange(r.gainOutputR, -0.1f, 5.1f)
-           // Oscillators.
-           && InRange(r.oscFreq, 1.0f, nyquist) && InRange(r.oscDetune, 0.0f, nyquist) && r.oscWaveform <= 7
-           && InRange(r.oscAmp, 0.0f, 0.99f) && InRange(r.oscDetune2, 0.0f, nyquist) && r.oscWaveform2 <= 7
-           && InRange(r.oscAmp2, 0.0f, 0.99f)
-           // Amplitude envelope; the sustain's default 1.0 lies above the panel's 0.99.
-           && InRange(r.adsrAttack, 0.0f, 9.0f) && InRange(r.adsrDecay, 0.0f, 9.0f)
-           && InRange(r.adsrSustain, 0.0f, 1.0f) && InRange(r.adsrRelease, 0.0f, 9.99f)
-           && InRange(r.adsrGateLevel, 0.0f, 0.99f)
-           // Filter, decimator, overdrive, pan.
-           && InRange(r.filterFreq, 0.0f, nyquist) && InRange(r.filterRes, 0.0f, 0.99f) && r.filterType >= 1
-           && r.filterType <= 3 && InRange(r.decimatorDownsampleFactor, 0.0f, 0.99f)
-           && InRange(r.decimatorBitcrushFactor, 0.0f, 0.99f) && r.decimatorBitsToCrush >= 0
-           && r.decimatorBitsToCrush <= 16 && InRange(r.overdriveGain, 0.0f, 2.0f)
-           && InRange(r.overdriveDrive, 0.0f, 1.0f) && InRange(r.panPan, 0.0f, 0.99f)
-           // Delay, chorus, reverb.
-           && InRange(r.delayDelayL, 0.0f, 2.1f) && InRange(r.delayDelayR, 0.0f, 2.1f)
-           && InRange(r.delayFeedbackL, 0.0f, 0.99f) && InRange(r.delayFeedbackR, 0.0f, 0.99f)
-           && InRange(r.chorusDelay, 0.0f, 0.99f) && InRange(r.chorusFeedback, 0.0f, 0.99f)
-           && InRange(r.chorusLfoDepth, 0.0f, 0.99f) && InRange(r.chorusLfoFreq, 0.0f, 10000.0f)
-           && InRange(r.chorusPan, 0.0f, 1.0f) && InRange(r.chorusDry, 0.0f, 0.99f)
-           && InRange(r.chorusWet, 0.0f, 0.99f) && InRange(r.reverbFeedback, 0.0f, 0.99f)
-           && InRange(r.reverbLPFFreq, 0.0f, nyquist) && InRange(r.reverbDry, 0.0f, 0.99f)
-           && InRange(r.reverbWet, 0.0f, 0.99f)
-           // Slicer.
-           && r.slicer_record_samples_max >= 1 && r.slicer_record_samples_max <= 479999
-           && InRange(r.slicerRSMModGateLevel, 0.0f, 0.99f) && r.slicer_playback_rep_max >= 1
-           && r.slicer_playback_rep_max <= 998 && InRange(r.slicerPRMModGateLevel, 0.0f, 0.99f)
-           // Stepped modulators.
-           && BytesAtMost(r.smType, 3, 4) && AllInRange(r.smFreq, 3, 0.0f, rate) && AllInRange(r.smAmp, 3, 0.0f, 9.99f)
-           && AllInRange(r.smOffset, 3, 0.0f, 0.99f) && BytesAtMost(&r.smSeqMidi[0][0], 48, 127)
-           && AllInRange(&r.smSeqVal[0][0], 48, 0.0f, 4.0f) && AllInRange(r.smSyncLevel, 3, 0.0f, 1.0f)
-           && InRange(r.smGateLen, 0.0f, 0.99f) && r.smSeqLen[0] >= 1 && r.smSeqLen[1] >= 1
-           && r.smSeqLen[2] >= 1 && BytesAtMost(r.smSeqLen, 3, 16)
-           // LFOs, control inputs, envelope generators, outputs.
-           && AllInRange(r.lfoFreq, 3, 0.0f, rate) && AllInRange(r.lfoAmp, 3, 0.0f, 9.99f)
-           && BytesAtMost(r.lfoWaveform, 3, 7) && AllInRange(r.lfoOffset, 3, 0.0f, 0.99f)
-           && AllInRange(r.cvAmp, 6, 0.0f, 9.99f) && AllInRange(r.cvOffset, 6, -0.99f, 0.99f)
-           && AllInRange(r.egAttack, 2, 0.0f, 9.0f) && AllInRange(r.egDecay, 2, 0.0f, 9.0f)
-           && AllInRange(r.egSustain, 2, 0.0f, 1.0f) && AllInRange(r.egRelease, 2, 0.0f, 9.99f)
-           && AllInRange(r.egGateLevel, 2, 0.0f, 0.99f) && InRange(r.outGate0Level, 0.0f, 0.99f)
-           && InRange(r.outGate1Level, 0.0f, 0.99f);
+    switch(aRange.limit)
+    {
+        case LIMIT_NYQUIST: return nyquist;
+        case LIMIT_RATE: return nyquist / 10.0f;
+        default: return aRange.high;
+    }
+}
+
+// Every field of the record inside its range. A NaN fails every comparison and so
+// every range; so do the infinities.
+static bool RecordLoadable(const HuxFXSettings& aRecord)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&aRecord);
+    for(const HuxByteRange& range : kByteRanges)
+        for(int k = 0; k < range.count; k++)
+            if(bytes[range.offset + k] < range.low || bytes[range.offset + k] > range.high)
+                return false;
+    for(const HuxWordRange& range : kWordRanges)
+    {
+        uint32_t word;
+        memcpy(&word, bytes + range.offset, sizeof(word));
+        if(word < range.low || word > range.high)
+            return false;
+    }
+    for(const HuxFloatRange& range : kFloatRanges)
+    {
+        const float high = UpperLimit(range);
+        for(int k = 0; k < range.count; k++)
+        {
+            float value;
+            memcpy(&value, bytes + range.offset + 4 * k, sizeof(value));
+            if(!(value >= range.low && value <= high))
+                return false;
+        }
+    }
+    return true;
 }
 
 // The newest save: the newest committed slot's record, else a record that the

@@ -3,6 +3,7 @@
 // sources, and the functions the front panel and the control loop call.
 #pragma once
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -266,10 +267,12 @@ struct HuxModSources
 // its commit, which marks the slot complete. Power lost at any point leaves either
 // the new save complete or the previous one untouched.
 //
-// The commit stands in the record's fourth 256-byte flash page, a page of its own, so
+// The commit starts the slot's fourth 256-byte flash page, after the record's three, so
 // that programming it starts only once the record's pages are done. It holds a
 // sequence number (one more than the save before) and a CRC-32 over the record, the
 // magic and the sequence; a commit that a power cut left half programmed fails it.
+// The functions that read the layout are inline here, so that the simulator's patch
+// tools read and write the same slots without the firmware itself.
 struct HuxFlashCommit
 {
     uint32_t magic;
@@ -350,7 +353,39 @@ extern float                     sysSampleRate;
 extern HuxFlashResult            sysFlashResult;
 extern bool                      uiRedraw;
 
-float ModFactor(uint8_t aModSource);
+// The value of a modulation source, from either context. Inline: the audio callback
+// reads up to 23 sources a frame, and a call costs as much as the lookup itself.
+inline float ModFactor(uint8_t aModSource)
+{
+    switch(aModSource)
+    {
+        case 1:
+        case 2:
+        case 3: return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        {
+            const int k = aModSource - 4;
+            return fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
+        }
+        case 10: return (float)modSources.midiPitch / 127.0f;
+        case 11: return (float)modSources.midiVelocity / 127.0f;
+        case 12:
+        case 13:
+        case 14: return modSources.smValue[aModSource - 12];
+        case 15:
+        case 16:
+        case 17: return modSources.smGate[aModSource - 15];
+        case 18: return modSources.audioIn;
+        case 19:
+        case 20: return modSources.egValue[aModSource - 19];
+        default: return 1.0f;
+    }
+}
 
 void FXOscSet();
 void FXAdsrSet();
@@ -365,6 +400,9 @@ void FXSMSet(uint8_t aSM);
 void FXLFOSet(uint8_t aLFO);
 void FXEGSet(uint8_t aEG);
 void SetupFX();
+
+// 2^x in single precision, the same bits on every target.
+float UtilExp2(float x);
 
 void UtilFlashSave();
 void UtilFlashLoad();

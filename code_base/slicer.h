@@ -2,6 +2,8 @@
 // with random lengths and repeat counts or between record and play triggers.
 #pragma once
 
+#include <float.h>
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -41,7 +43,9 @@ class Slicer
     {
         if(record_ != 0)
         {
-            buffer_[record_pos_] = in;
+            // A NaN or an infinity recorded would come back at every repeat of the
+            // slice, for seconds; it is recorded as silence.
+            buffer_[record_pos_] = fabsf(in) <= FLT_MAX ? in : 0.0f;
             record_pos_ += 1;
             if(record_pos_ >= record_samples_ || record_pos_ >= max_size)
                 EndRecording();

@@ -35,34 +35,6 @@ void SM::Init(uint8_t aNumber, float aSampleRate, uint8_t aType, float aFreq, fl
     CalcInc();
 }
 
-float SM::Process()
-{
-    if(StepDue())
-        Step();
-    // The remainder past 1.0 is dropped, not carried: long periods come out a
-    // sample or so short of the rate, as the float sum reaches 1.0 early.
-    const float s = smStep + smInc;
-    smStep        = s < 1.0f ? s : 0.0f;
-    return smVal;
-}
-
-float SM::Gate()
-{
-    if(fxSettings.smSyncMod[smNumber] != 0)
-    {
-        smGate = modSources.smSync[smNumber] ? 1.0f : 0.0f;
-        return smGate;
-    }
-    // The phase has already advanced in this sample, so a gate length of 0 never
-    // lets the gate show.
-    if(smStep > fxSettings.smGateLen)
-    {
-        smGate = 0.0f;
-        return 0.0f;
-    }
-    return smGate;
-}
-
 void SM::SetType(uint8_t aType)
 {
     smType     = aType;
@@ -93,15 +65,13 @@ void SM::CalcInc()
     smInc = smFreq / smSampleRate;
 }
 
-// Free-running: a step whenever the phase stands at 0. Synced: a step on each rising
-// crossing of the level, remembered in the latch until the source falls below it.
-bool SM::StepDue()
+// Synced: a step on each rising crossing of the level, remembered in the latch until
+// the source falls below it.
+bool SM::SyncedStepDue()
 {
-    const uint8_t m = fxSettings.smSyncMod[smNumber];
-    if(m == 0)
-        return smStep == 0.0f;
-    const float level = fxSettings.smSyncLevel[smNumber];
-    const float v     = ModFactor(m);
+    const uint8_t m     = fxSettings.smSyncMod[smNumber];
+    const float   level = fxSettings.smSyncLevel[smNumber];
+    const float   v     = ModFactor(m);
     if(modSources.smSync[smNumber])
     {
         if(v < level)

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "main.h"
+
 // Step rules by type: 0 NOI a random value, 1 CRA a random up-and-down walk, 2 INT
 // a random switch between 0 and the amplitude, 3 CHA a random value by chance, 4 SEQ
 // the next stored sequence value; other types hold. Modulator n reads row n of the
@@ -21,7 +23,7 @@ class SM
 
   private:
     void CalcInc();
-    bool StepDue();
+    bool SyncedStepDue();
     void Step();
     void StepNoise();
     void StepCrawl();
@@ -41,3 +43,35 @@ class SM
     float   smGate;
     uint8_t smExtraInt;
 };
+
+// Process and Gate run three times a frame each in the audio callback: inline, with the
+// rare work (a step, a synced modulator's source) out of line.
+inline float SM::Process()
+{
+    // Free-running: a step whenever the phase stands at 0.
+    const bool due = fxSettings.smSyncMod[smNumber] == 0 ? smStep == 0.0f : SyncedStepDue();
+    if(due)
+        Step();
+    // The remainder past 1.0 is dropped, not carried: long periods come out a
+    // sample or so short of the rate, as the float sum reaches 1.0 early.
+    const float s = smStep + smInc;
+    smStep        = s < 1.0f ? s : 0.0f;
+    return smVal;
+}
+
+inline float SM::Gate()
+{
+    if(fxSettings.smSyncMod[smNumber] != 0)
+    {
+        smGate = modSources.smSync[smNumber] ? 1.0f : 0.0f;
+        return smGate;
+    }
+    // The phase has already advanced in this sample, so a gate length of 0 never
+    // lets the gate show.
+    if(smStep > fxSettings.smGateLen)
+    {
+        smGate = 0.0f;
+        return 0.0f;
+    }
+    return smGate;
+}

@@ -208,6 +208,13 @@ float Mult(const OscUI& aUi)
     aValue = value;
 }
 
+// The most common item, 0 to 0.99 in hundredths: its own entry point keeps the three
+// constants out of the twenty-odd places that edit one.
+[[gnu::noinline]] void EditUnit(const OscUI& aUi, float& aValue)
+{
+    EditFloat(aUi, aValue, 0.01f, 0.0f, 0.99f);
+}
+
 // The same two edits with the arithmetic in double precision, for the items whose stored
 // values were always produced that way; single and double steps round differently.
 [[gnu::noinline]] void UpDouble(const OscUI& aUi, float& aValue, double aStep, double aMax)
@@ -228,7 +235,7 @@ float Mult(const OscUI& aUi)
 
 // A choice 0..aMax: Up and Down step by one and stop at the ends, without wrapping.
 // Returns whether the value changed; at an end nothing else happens either.
-bool EditChoice(const OscUI& aUi, uint8_t& aValue, uint8_t aMax)
+[[gnu::noinline]] bool EditChoice(const OscUI& aUi, uint8_t& aValue, uint8_t aMax)
 {
     if(aUi.button == kButtonUp)
     {
@@ -281,9 +288,17 @@ int ScaledInt(float aValue, float aScale)
     return (int)product;
 }
 
-void DrawNumber(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue, float aScale)
+[[gnu::noinline]] void DrawNumber(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue,
+                                  float aScale)
 {
     aUi.bufferDrawInt(aLine, aFrom, aTo, ScaledInt(aValue, aScale));
+}
+
+// The usual scale, hundredths: its own entry point keeps the constant out of some thirty
+// places.
+[[gnu::noinline]] void DrawHundredths(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue)
+{
+    DrawNumber(aUi, aLine, aFrom, aTo, aValue, 100.0f);
 }
 
 // A value with its own modulation source: the number while the source is "none", the
@@ -555,14 +570,14 @@ void EditAdsr(OscUI& aUi)
             FXAdsrSet();
             break;
         case Pos(0, 6):
-            EditFloat(aUi, s.adsrSustain, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.adsrSustain);
             FXAdsrSet();
             break;
         case Pos(0, 9):
             EditFloat(aUi, s.adsrRelease, 0.01f, 0.0f, 9.99f);
             FXAdsrSet();
             break;
-        case Pos(1, 0): EditFloat(aUi, s.adsrGateLevel, 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 0): EditUnit(aUi, s.adsrGateLevel); break;
         default: break;
     }
 }
@@ -585,11 +600,11 @@ void WorkAdsr(OscUI& aUi)
 void DrawAdsr(OscUI& aUi, char* aLine0, char* aLine1)
 {
     const HuxFXSettings& s = fxSettings;
-    DrawNumber(aUi, aLine0, 0, 2, s.adsrAttack, 100.0f);
-    DrawNumber(aUi, aLine0, 3, 5, s.adsrDecay, 100.0f);
-    DrawNumber(aUi, aLine0, 6, 8, s.adsrSustain, 100.0f);
-    DrawNumber(aUi, aLine0, 9, 11, s.adsrRelease, 100.0f);
-    DrawNumber(aUi, aLine1, 0, 1, s.adsrGateLevel, 100.0f);
+    DrawHundredths(aUi, aLine0, 0, 2, s.adsrAttack);
+    DrawHundredths(aUi, aLine0, 3, 5, s.adsrDecay);
+    DrawHundredths(aUi, aLine0, 6, 8, s.adsrSustain);
+    DrawHundredths(aUi, aLine0, 9, 11, s.adsrRelease);
+    DrawHundredths(aUi, aLine1, 0, 1, s.adsrGateLevel);
     aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.adsrGateMod));
     aUi.bufferDrawStr(aLine1, 6, ModSourceName(s.adsrSustainMod));
 }
@@ -629,7 +644,7 @@ void WorkFilter(OscUI& aUi)
     }
     else if(SubPos(aUi) == Pos(0, 8))
     {
-        EditFloat(aUi, s.filterRes, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, s.filterRes);
         FXFilterSet();
     }
 }
@@ -655,7 +670,7 @@ void WorkPan(OscUI& aUi)
     else if(aUi.button == kButtonSelect)
         NextModSource(fxSettings.panPanMod);
     else if(aUi.button == kButtonUp)
-        EditFloat(aUi, pan, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, pan);
     else
         DownDouble(aUi, pan, 0.01, 0.0);
 }
@@ -748,7 +763,7 @@ void EditDecimator(OscUI& aUi)
             FXDecimatorSet();
             break;
         case Pos(0, 3):
-            EditFloat(aUi, s.decimatorBitcrushFactor, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.decimatorBitcrushFactor);
             FXDecimatorSet();
             break;
         case Pos(0, 6):
@@ -784,7 +799,7 @@ void WorkDecimator(OscUI& aUi)
 void DrawDecimator(OscUI& aUi, char* aLine0)
 {
     const HuxFXSettings& s = fxSettings;
-    DrawNumber(aUi, aLine0, 0, 1, s.decimatorDownsampleFactor, 100.0f);
+    DrawHundredths(aUi, aLine0, 0, 1, s.decimatorDownsampleFactor);
     DrawValueOrSource(aUi, aLine0, 3, 4, s.decimatorBitcrushFactor, 100.0f, s.decimatorBitcrushFactorMod);
     aUi.bufferDrawInt(aLine0, 6, 7, s.decimatorBitsToCrush);
 }
@@ -868,7 +883,7 @@ void WorkDelay(OscUI& aUi)
     else if(time)
         EditDelayTime(aUi, left ? s.delayDelayL : s.delayDelayR);
     else
-        EditFloat(aUi, left ? s.delayFeedbackL : s.delayFeedbackR, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, left ? s.delayFeedbackL : s.delayFeedbackR);
 }
 
 void DrawDelay(OscUI& aUi, char* aLine0, char* aLine1)
@@ -888,16 +903,16 @@ void EditChorus(OscUI& aUi)
     switch(SubPos(aUi))
     {
         case Pos(0, 0):
-            EditFloat(aUi, s.chorusDelay, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.chorusDelay);
             FXChorusSet();
             break;
         case Pos(0, 3):
-            EditFloat(aUi, s.chorusFeedback, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.chorusFeedback);
             FXChorusSet();
             break;
         case Pos(0, 6):
             if(aUi.button == kButtonUp)
-                EditFloat(aUi, s.chorusLfoDepth, 0.01f, 0.0f, 0.99f);
+                EditUnit(aUi, s.chorusLfoDepth);
             else
                 DownDouble(aUi, s.chorusLfoDepth, 0.01, 0.0);
             FXChorusSet();
@@ -906,8 +921,8 @@ void EditChorus(OscUI& aUi)
             EditFloat(aUi, s.chorusLfoFreq, 1.0f, 0.0f, 10000.0f);
             FXChorusSet();
             break;
-        case Pos(1, 0): EditFloat(aUi, s.chorusDry, 0.01f, 0.0f, 0.99f); break;
-        case Pos(1, 3): EditFloat(aUi, s.chorusWet, 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 0): EditUnit(aUi, s.chorusDry); break;
+        case Pos(1, 3): EditUnit(aUi, s.chorusWet); break;
         default: break;
     }
 }
@@ -928,12 +943,12 @@ void WorkChorus(OscUI& aUi)
 void DrawChorus(OscUI& aUi, char* aLine0, char* aLine1)
 {
     const HuxFXSettings& s = fxSettings;
-    DrawNumber(aUi, aLine0, 0, 1, s.chorusDelay, 100.0f);
-    DrawNumber(aUi, aLine0, 3, 4, s.chorusFeedback, 100.0f);
-    DrawNumber(aUi, aLine0, 6, 7, s.chorusLfoDepth, 100.0f);
+    DrawHundredths(aUi, aLine0, 0, 1, s.chorusDelay);
+    DrawHundredths(aUi, aLine0, 3, 4, s.chorusFeedback);
+    DrawHundredths(aUi, aLine0, 6, 7, s.chorusLfoDepth);
     DrawNumber(aUi, aLine0, 9, 13, s.chorusLfoFreq, 1.0f);
-    DrawNumber(aUi, aLine1, 0, 1, s.chorusDry, 100.0f);
-    DrawNumber(aUi, aLine1, 3, 4, s.chorusWet, 100.0f);
+    DrawHundredths(aUi, aLine1, 0, 1, s.chorusDry);
+    DrawHundredths(aUi, aLine1, 3, 4, s.chorusWet);
 }
 
 // ---- Reverb page.
@@ -948,15 +963,15 @@ void EditReverb(OscUI& aUi)
             FXReverbSet();
             break;
         case Pos(0, 6):
-            EditFloat(aUi, s.reverbFeedback, 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.reverbFeedback);
             FXReverbSet();
             break;
-        case Pos(0, 9): EditFloat(aUi, s.reverbDry, 0.01f, 0.0f, 0.99f); break;
+        case Pos(0, 9): EditUnit(aUi, s.reverbDry); break;
         case Pos(0, 12):
             if(aUi.button == kButtonUp)
                 UpDouble(aUi, s.reverbWet, 0.01, 0.99);
             else
-                EditFloat(aUi, s.reverbWet, 0.01f, 0.0f, 0.99f);
+                EditUnit(aUi, s.reverbWet);
             break;
         default: break;
     }
@@ -974,9 +989,9 @@ void DrawReverb(OscUI& aUi, char* aLine0)
 {
     const HuxFXSettings& s = fxSettings;
     DrawNumber(aUi, aLine0, 0, 4, s.reverbLPFFreq, 1.0f);
-    DrawNumber(aUi, aLine0, 6, 7, s.reverbFeedback, 100.0f);
-    DrawNumber(aUi, aLine0, 9, 10, s.reverbDry, 100.0f);
-    DrawNumber(aUi, aLine0, 12, 13, s.reverbWet, 100.0f);
+    DrawHundredths(aUi, aLine0, 6, 7, s.reverbFeedback);
+    DrawHundredths(aUi, aLine0, 9, 10, s.reverbDry);
+    DrawHundredths(aUi, aLine0, 12, 13, s.reverbWet);
 }
 
 // ---- Slicer page: row 0 the recording side, row 1 the playback side.
@@ -1008,13 +1023,13 @@ void EditSlicer(OscUI& aUi)
     switch(SubPos(aUi))
     {
         case Pos(0, 0): EditSlicerCount(aUi, s.slicer_record_samples_max, 1000, kSlicerRecordMax); break;
-        case Pos(0, 7): EditFloat(aUi, s.slicerRSMModGateLevel, 0.01f, 0.0f, 0.99f); break;
+        case Pos(0, 7): EditUnit(aUi, s.slicerRSMModGateLevel); break;
         case Pos(0, 10):
             s.slicerTrigMode = aUi.button == kButtonUp;
             FXSlicerSet();
             break;
         case Pos(1, 0): EditSlicerCount(aUi, s.slicer_playback_rep_max, 1, kSlicerRepeatMax); break;
-        case Pos(1, 7): EditFloat(aUi, s.slicerPRMModGateLevel, 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 7): EditUnit(aUi, s.slicerPRMModGateLevel); break;
         default: break;
     }
 }
@@ -1040,11 +1055,11 @@ void DrawSlicer(OscUI& aUi, char* aLine0, char* aLine1)
     // The recording maximum in thousands of samples, so that it fits three columns.
     aUi.bufferDrawInt(aLine0, 0, 2, (int)(s.slicer_record_samples_max / 1000));
     aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.slicerRSMMod));
-    DrawNumber(aUi, aLine0, 7, 8, s.slicerRSMModGateLevel, 100.0f);
+    DrawHundredths(aUi, aLine0, 7, 8, s.slicerRSMModGateLevel);
     aLine0[10] = s.slicerTrigMode ? 'T' : '-';
     aUi.bufferDrawInt(aLine1, 0, 3, (int)s.slicer_playback_rep_max);
     aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.slicerPRMMod));
-    DrawNumber(aUi, aLine1, 7, 8, s.slicerPRMModGateLevel, 100.0f);
+    DrawHundredths(aUi, aLine1, 7, 8, s.slicerPRMModGateLevel);
 }
 
 // ---- LFO page, for LFO uiLFO.
@@ -1068,7 +1083,7 @@ void EditLfo(OscUI& aUi)
             FXLFOSet(n);
             break;
         case Pos(0, 14):
-            EditFloat(aUi, s.lfoOffset[n], 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.lfoOffset[n]);
             FXLFOSet(n);
             break;
         default: break;
@@ -1089,8 +1104,8 @@ void DrawLfo(OscUI& aUi, char* aLine0)
     const uint8_t        n = aUi.uiLFO;
     aUi.bufferDrawStr(aLine0, 0, WaveName(s.lfoWaveform[n]));
     DrawNumber(aUi, aLine0, 4, 8, s.lfoFreq[n], 10.0f);
-    DrawNumber(aUi, aLine0, 10, 12, s.lfoAmp[n], 100.0f);
-    DrawNumber(aUi, aLine0, 14, 15, s.lfoOffset[n], 100.0f);
+    DrawHundredths(aUi, aLine0, 10, 12, s.lfoAmp[n]);
+    DrawHundredths(aUi, aLine0, 14, 15, s.lfoOffset[n]);
 }
 
 // ---- CV input page, for control input uiCV. ModFactor reads both fields itself.
@@ -1110,8 +1125,8 @@ void WorkCv(OscUI& aUi)
 
 void DrawCv(OscUI& aUi, char* aLine0)
 {
-    DrawNumber(aUi, aLine0, 0, 2, fxSettings.cvAmp[aUi.uiCV], 100.0f);
-    DrawNumber(aUi, aLine0, 4, 6, fxSettings.cvOffset[aUi.uiCV], 100.0f);
+    DrawHundredths(aUi, aLine0, 0, 2, fxSettings.cvAmp[aUi.uiCV]);
+    DrawHundredths(aUi, aLine0, 4, 6, fxSettings.cvOffset[aUi.uiCV]);
 }
 
 // ---- Outputs page: the sources of the two CV and two gate outputs, the gate levels.
@@ -1139,9 +1154,9 @@ void WorkOutputs(OscUI& aUi)
             NextModSource(*source);
     }
     else if(SubPos(aUi) == Pos(1, 8))
-        EditFloat(aUi, fxSettings.outGate0Level, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, fxSettings.outGate0Level);
     else if(SubPos(aUi) == Pos(1, 12))
-        EditFloat(aUi, fxSettings.outGate1Level, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, fxSettings.outGate1Level);
 }
 
 void DrawOutputs(OscUI& aUi, char* aLine0, char* aLine1)
@@ -1151,8 +1166,8 @@ void DrawOutputs(OscUI& aUi, char* aLine0, char* aLine1)
     aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.outCV1Mod));
     aUi.bufferDrawStr(aLine0, 8, ModSourceName(s.outGate0Mod));
     aUi.bufferDrawStr(aLine0, 12, ModSourceName(s.outGate1Mod));
-    DrawNumber(aUi, aLine1, 8, 10, s.outGate0Level, 100.0f);
-    DrawNumber(aUi, aLine1, 12, 14, s.outGate1Level, 100.0f);
+    DrawHundredths(aUi, aLine1, 8, 10, s.outGate0Level);
+    DrawHundredths(aUi, aLine1, 12, 14, s.outGate1Level);
 }
 
 // ---- SM page, for stepped modulator uiSM. The modulator reads its sync source and
@@ -1177,7 +1192,7 @@ void EditSm(OscUI& aUi)
             FXSMSet(n);
             break;
         case Pos(0, 14):
-            EditFloat(aUi, s.smOffset[n], 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.smOffset[n]);
             FXSMSet(n);
             break;
         case Pos(1, 6): EditFloat(aUi, s.smSyncLevel[n], 0.01f, 0.0f, 1.0f); break;
@@ -1209,11 +1224,11 @@ void DrawSm(OscUI& aUi, char* aLine0, char* aLine1)
     const uint8_t        n = aUi.uiSM;
     aUi.bufferDrawStr(aLine0, 0, SmTypeName(s.smType[n]));
     DrawNumber(aUi, aLine0, 4, 8, s.smFreq[n], 10.0f);
-    DrawNumber(aUi, aLine0, 10, 12, s.smAmp[n], 100.0f);
-    DrawNumber(aUi, aLine0, 14, 15, s.smOffset[n], 100.0f);
+    DrawHundredths(aUi, aLine0, 10, 12, s.smAmp[n]);
+    DrawHundredths(aUi, aLine0, 14, 15, s.smOffset[n]);
     // The source name runs straight into the level digits.
     aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.smSyncMod[n]));
-    DrawNumber(aUi, aLine1, 6, 8, s.smSyncLevel[n], 100.0f);
+    DrawHundredths(aUi, aLine1, 6, 8, s.smSyncLevel[n]);
 }
 
 // ---- SM sequence page: step cursor, the step's note and its value.
@@ -1309,12 +1324,12 @@ void WorkSmGateLen(OscUI& aUi)
     if(aUi.button == kButtonLeft)
         MoveSubOrLeave(aUi, kSmGateLenItems, LastRight::kStay);
     else if(IsEdit(aUi) && SubPos(aUi) == Pos(0, 0))
-        EditFloat(aUi, fxSettings.smGateLen, 0.01f, 0.0f, 0.99f);
+        EditUnit(aUi, fxSettings.smGateLen);
 }
 
 void DrawSmGateLen(OscUI& aUi, char* aLine0)
 {
-    DrawNumber(aUi, aLine0, 0, 1, fxSettings.smGateLen, 100.0f);
+    DrawHundredths(aUi, aLine0, 0, 1, fxSettings.smGateLen);
 }
 
 // ---- EG page, for envelope generator uiEG.
@@ -1334,14 +1349,14 @@ void EditEg(OscUI& aUi)
             FXEGSet(n);
             break;
         case Pos(0, 6):
-            EditFloat(aUi, s.egSustain[n], 0.01f, 0.0f, 0.99f);
+            EditUnit(aUi, s.egSustain[n]);
             FXEGSet(n);
             break;
         case Pos(0, 9):
             EditFloat(aUi, s.egRelease[n], 0.01f, 0.0f, 9.99f);
             FXEGSet(n);
             break;
-        case Pos(1, 0): EditFloat(aUi, s.egGateLevel[n], 0.01f, 0.0f, 0.99f); break;
+        case Pos(1, 0): EditUnit(aUi, s.egGateLevel[n]); break;
         default: break;
     }
 }
@@ -1364,11 +1379,11 @@ void DrawEg(OscUI& aUi, char* aLine0, char* aLine1)
     const HuxFXSettings& s = fxSettings;
     const uint8_t        n = aUi.uiEG;
     // No separating columns: wide values run together.
-    DrawNumber(aUi, aLine0, 0, 2, s.egAttack[n], 100.0f);
-    DrawNumber(aUi, aLine0, 3, 5, s.egDecay[n], 100.0f);
-    DrawNumber(aUi, aLine0, 6, 8, s.egSustain[n], 100.0f);
-    DrawNumber(aUi, aLine0, 9, 11, s.egRelease[n], 100.0f);
-    DrawNumber(aUi, aLine1, 0, 1, s.egGateLevel[n], 100.0f);
+    DrawHundredths(aUi, aLine0, 0, 2, s.egAttack[n]);
+    DrawHundredths(aUi, aLine0, 3, 5, s.egDecay[n]);
+    DrawHundredths(aUi, aLine0, 6, 8, s.egSustain[n]);
+    DrawHundredths(aUi, aLine0, 9, 11, s.egRelease[n]);
+    DrawHundredths(aUi, aLine1, 0, 1, s.egGateLevel[n]);
     aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.egGateMod[n]));
 }
 
@@ -1531,7 +1546,8 @@ void OscUI::Draw()
 // Writes the number left-aligned from column aFrom up to column aTo, cutting what does not
 // fit. Nothing is written past column 15, so a field that runs off the line (the last
 // input on the monitor page) is cut there instead of overwriting the line's terminator.
-void OscUI::bufferDrawInt(char* aBufferTo, uint8_t aFrom, uint8_t aTo, int aInt)
+// Out of line like the page helpers, so the pages that draw counts share one copy.
+[[gnu::noinline]] void OscUI::bufferDrawInt(char* aBufferTo, uint8_t aFrom, uint8_t aTo, int aInt)
 {
     char aBufferFrom[12];
     sprintf(aBufferFrom, "%d", aInt);

@@ -50,8 +50,13 @@ link()
 report()
 {
   local title="$1" map="$2" kit_v7="${3:-0}" kit_v8="${4:-0}"
+  # The flash sections' total by the ELF itself, to show that the map was read whole.
+  local elf_flash
+  elf_flash="$(arm-none-eabi-size -A "${map%.map}.elf" | awk '
+    $1 ~ /^\.(text|rodata|data|init_array|fini_array|preinit_array|ARM\.exidx|ARM\.extab|init|fini|eh_frame)$/ { n += $2 }
+    END { print n + 0 }')"
   echo "== $title"
-  awk -v kit_v7="$kit_v7" -v kit_v8="$kit_v8" '
+  awk -v kit_v7="$kit_v7" -v kit_v8="$kit_v8" -v elf_flash="$elf_flash" '
     BEGIN {
       flash[".text"]; flash[".rodata"]; flash[".data"]; flash[".init_array"]
       flash[".fini_array"]; flash[".preinit_array"]; flash[".ARM.exidx"]; flash[".ARM.extab"]
@@ -116,10 +121,12 @@ report()
       if (fl["libm"] > 0) { printf "  %-28s %7d\n", "libm", fl["libm"]; members("libm", "    ", 0) }
       own = fl["own"] + fl["dsp"] + fl["libm"]
       printf "  %-28s %7d  (%s)\n", "own part", own, kib(own)
+      clib = 0
+      for (g in fl) if (g != "own" && g != "dsp" && g != "libm") clib += fl[g]
       if (kit_v7 > 0) {
-        printf "  estimated image with the public board kit, of 131072:\n"
-        printf "    %-26s %7d  (%s free)\n", "v7.1.0", kit_v7 + own, kib(131072 - kit_v7 - own)
-        printf "    %-26s %7d  (%s free)\n", "v8.1.0", kit_v8 + own, kib(131072 - kit_v8 - own)
+        printf "  estimated image with the public board kit and the C library, of 131072:\n"
+        printf "    %-26s %7d  (%s free)\n", "v7.1.0", kit_v7 + own + clib, kib(131072 - kit_v7 - own - clib)
+        printf "    %-26s %7d  (%s free)\n", "v8.1.0", kit_v8 + own + clib, kib(131072 - kit_v8 - own - clib)
       }
       printf "  C library, as far as this code calls it (the board kit needs much of it itself):"
       libs = 0
@@ -128,6 +135,8 @@ report()
         printf "    %-26s %7d\n", g, fl[g]; members(g, "      ", 100)
       }
       if (libs == 0) printf " none\n"
+      for (g in fl) counted += fl[g]
+      printf "(the objects above account for %d of the %d flash bytes; the rest is alignment)\n", counted, elf_flash
       printf "internal RAM, .data and .bss outside the SDRAM: %d bytes; SDRAM: %d bytes\n", rm["own"] + rm["dsp"], sdram
     }
   ' "$map"
@@ -137,11 +146,13 @@ main_sources=("$root"/code_base/main.cpp "$root"/code_base/ui.cpp "$root"/code_b
               "$root"/platform/daisysp/*.cpp)
 mapfile -t main_objects < <(compile main "${main_sources[@]}")
 link main "${main_objects[@]}"
-# What the board kit and the C runtime add to the main image: its size when linked
-# with each release (130928 bytes on v7.1.0; 3724 bytes over the 131072 on v8.1.0)
-# less this report's own part at the time (41404 and 41446 bytes). The estimate
-# holds as long as the firmware calls the same parts of the kit.
-report "main firmware (code_base)" "$out/main.map" $((130928 - 41404)) $((131072 + 3724 - 41446))
+# What the board kit adds to the main image: its size when linked with each release
+# (130928 bytes on v7.1.0; 3724 bytes over the 131072 on v8.1.0) less what this
+# report counted at the time, the own part (41404 and 41446 bytes) and the C
+# library (9048 bytes). The estimate holds as long as the firmware calls the same
+# parts of the kit; a C library function that the kit calls as well is counted as
+# the firmware's.
+report "main firmware (code_base)" "$out/main.map" $((130928 - 41404 - 9048)) $((131072 + 3724 - 41446 - 9048))
 
 mapfile -t bench_objects < <(compile bench "$root/code_test/code_test_dac/test.cpp")
 link bench "${bench_objects[@]}"

@@ -42,7 +42,9 @@ struct Pin
     constexpr Pin() : port(PORTX), pin(255) {}
     constexpr Pin(GPIOPort pt, uint8_t pn) : port(pt), pin(pn) {}
 
+    // A pin of a real port; PORTX, or a number past 15, is no pin.
     constexpr bool IsValid() const { return port != PORTX && pin < 16; }
+
     constexpr bool operator==(const Pin& other) const { return port == other.port && pin == other.pin; }
     constexpr bool operator!=(const Pin& other) const { return !(*this == other); }
 };

@@ -16,6 +16,8 @@ constexpr float kAttackOvershoot = 0.3f;
 constexpr float kAttackSpan = 1.4663370687934272f;
 constexpr float kDecaySpan  = 9.2104403669765169f;
 
+constexpr float kFallbackRate   = 48000.0f;
+constexpr float kMaxSampleRate  = 1e7f;
 constexpr float kDefaultTime    = 0.1f;
 constexpr float kDefaultSustain = 0.7f;
 
@@ -23,7 +25,9 @@ constexpr float kDefaultSustain = 0.7f;
 
 void Adsr::Init(float sample_rate, int block_size)
 {
-    const float rate  = sample_rate > 0.0f ? sample_rate : 48000.0f;
+    // A rate that is not a positive finite number reads as 48 kHz; the largest is limited
+    // so that times in steps stay finite.
+    const float rate  = sample_rate > 0.0f && sample_rate < kMaxSampleRate ? sample_rate : kFallbackRate;
     steps_per_second_ = rate / static_cast<float>(block_size > 0 ? block_size : 1);
     attack_.target    = 1.0f + kAttackOvershoot;
     release_.target   = -kDecayOvershoot;

@@ -15,10 +15,10 @@ constexpr float kDelayRangeMs  = 7.9f;
 // The read stays at least one sample behind the write, so its four neighbours exist.
 constexpr float kMinDelaySamples = 1.0f;
 // Feedback below this is flushed to zero, so a dying tail never turns denormal.
-constexpr float  kFlushLevel           = 1e-15f;
+constexpr float kFlushLevel = 1e-15f;
 // Inputs are limited to +80 dBFS, far beyond any signal: with the feedback below 1 the
 // lines then stay finite whatever comes in (NaN reads as silence).
-constexpr float kInputLimit = 1e4f;
+constexpr float  kInputLimit           = 1e4f;
 constexpr double kPhaseSteps           = 4294967296.0;
 constexpr float  kInvQuarterPhaseSteps = 4.0f / 4294967296.0f;
 // Odd fifth-order fit of sin(pi/2 x) on [-1, 1], worst error 7e-5: plenty for an LFO.

@@ -8,11 +8,18 @@
 namespace daisysp
 {
 
-// Limits x to [lo, hi]. NaN fails the first test and becomes lo, so a setter given NaN
-// lands on a defined end of its range instead of passing NaN into the state.
+// Limits x to [lo, hi]. NaN becomes lo, so a setter given NaN lands on a defined end of
+// its range instead of passing NaN into the state. On ARM the two halves are fmaxf and
+// fminf (which return the number when one argument is NaN), each one branch-free
+// instruction on the Cortex-M7 (VMAXNM, VMINNM); elsewhere the same result from two
+// comparisons, as x86 has no such instruction and would call the library.
 inline float Clamp(float x, float lo, float hi)
 {
+#if defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP)
+    return __builtin_fminf(__builtin_fmaxf(x, lo), hi);
+#else
     return x > lo ? (x < hi ? x : hi) : lo;
+#endif
 }
 
 // Limits an audio sample to [-limit, limit] and reads NaN as silence. A stage with memory

@@ -32,7 +32,8 @@ void Decimator::SetBitcrushFactor(float factor)
     // bits leaves the sign bits alone, so the result is the 16-bit one, sign-extended;
     // clearing all 16 leaves nothing in 16 bits, which the 32-bit mask of -65536 would
     // not give for negative samples, so it is zero.
-    bit_mask_ = bits >= 16 ? 0 : -(int32_t{1} << bits);
+    bit_mask_  = bits >= 16 ? 0 : -(int32_t{1} << bits);
+    half_step_ = bits >= 16 ? 0 : (int32_t{1} << bits) >> 1;
     UpdateOutput();
 }
 

@@ -1,5 +1,6 @@
 // Decimator: sample-rate reduction by holding each taken input for several samples, and
-// bit reduction by clearing low bits of a 16-bit quantisation.
+// bit reduction by rounding a 16-bit quantisation to a coarser grid (its low bits
+// cleared after rounding, so the error is centred and adds no DC).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ class Decimator
     // 0 to 1 (limited; NaN reads as 0): each taken input is held 96 x factor^2 samples on
     // average, at least one (below about 0.1 every input passes).
     void SetDownsampleFactor(float factor);
-    // 0 to 1 (limited; NaN reads as 0): the low (int)(16 x factor) bits are removed.
+    // 0 to 1 (limited; NaN reads as 0): the low (int)(16 x factor) bits are removed,
+    // rounding to the nearest value that remains.
     void SetBitcrushFactor(float factor);
 
     // Inputs beyond +-1 are clipped there, NaN is taken as 0.
@@ -40,19 +42,24 @@ class Decimator
     // and cheap, and the fraction gives the average hold of a non-integer length.
     static constexpr int32_t kOneSample = 65536;
 
-    void UpdateOutput() { output_ = static_cast<float>(held_ & bit_mask_) * (1.0f / 32768.0f); }
+    // Adding half a step of the coarse grid before clearing the bits rounds to the nearest
+    // step (clearing alone rounds down, a DC offset of half a step).
+    void UpdateOutput() { output_ = static_cast<float>((held_ + half_step_) & bit_mask_) * (1.0f / 32768.0f); }
 
+    // To the nearest step of the 16-bit grid. The sum is positive, so the conversion's
+    // truncation rounds it down, to nearest once the 0.5 is in.
     static int32_t Quantise(float in)
     {
         // Written so that NaN fails both comparisons and becomes 0.
         const float x = in > -1.0f ? (in < 1.0f ? in : 1.0f) : (in <= -1.0f ? -1.0f : 0.0f);
-        return static_cast<int32_t>(x * 32767.0f);
+        return static_cast<int32_t>(x * 32767.0f + 32768.5f) - 32768;
     }
 
     int32_t hold_length_;  // at least kOneSample
     int32_t hold_left_;    // a new input is taken when this runs out
     int32_t held_;         // the held input as a 16-bit sample
     int32_t bit_mask_;     // clears the removed bits of the 16-bit pattern
+    int32_t half_step_;    // half the coarse grid's step, 0 when no bits are removed
     // The held sample with its bits removed, as returned until the next one is taken: the
     // bits are removed once per taken input, or when the bit-crush factor changes.
     float output_;

@@ -11,9 +11,15 @@ namespace
 {
 
 // Half-band all-pass coefficients (Valenzuela and Constantinides' polyphase design, as in
-// Laurent de Soras' HIIR): four sections, transition from 22 kHz to 26 kHz at 96 kHz,
-// stopband below -40 dB. The even-indexed ones form one path, the odd ones the other.
+// Laurent de Soras' HIIR); in each, the even-indexed ones form one path, the odd ones the
+// other. From 2x to 1x: four sections, transition from 22 kHz to 26 kHz at 96 kHz,
+// stopband below -40 dB, so that what the curve makes above 24 kHz does not fold back.
 constexpr float kHalfBand[4] = {0.1865419299f, 0.5323494423f, 0.7902005964f, 0.9416750596f};
+// From 1x to 2x: two sections with a wide transition (-0.07 dB at 20 kHz, -0.6 dB at
+// 22 kHz), which is all the interpolation needs: what matters is that the images of the
+// signal far above the band (43 kHz for a 5 kHz tone, -46 dB) stay out of the curve.
+// Four sharp sections would do worse, for twice the work.
+constexpr float kUpHalfBand[2] = {0.1803360345f, 0.6467817180f};
 // From 4x to 2x the band to keep is a quarter of the rate, so one section suffices:
 // transition from 24 kHz to 72 kHz at 192 kHz, stopband below -21 dB, which is ample for
 // what the curve leaves there.
@@ -33,8 +39,8 @@ constexpr float kHalfPi             = 1.5707963268f;
 // Inputs below this are silence; after kQuietReset of them in a row the filters, whose
 // ringing has then fallen below -130 dB of where it started, are cleared, so their
 // memory never decays into denormal numbers and the output ends at exact zero.
-constexpr float    kSilence    = 1e-15f;
-constexpr uint32_t kQuietReset = 256;
+constexpr float    kSilence     = 1e-15f;
+constexpr uint32_t kQuietReset  = 256;
 constexpr float    kOutputLimit = 1.0f;
 
 float Curve(float u)
@@ -42,25 +48,8 @@ float Curve(float u)
     return u / portable::Sqrt(1.0f + u * u);
 }
 
-// The gain that brings the RMS of the curved reference sine back to the RMS of the
-// reference itself, by midpoint quadrature over a quarter period (the curve is odd, so
-// one quarter holds the whole mean square).
-float LoudnessGain(float pre_gain)
-{
-    const float scale = pre_gain * kReferenceAmplitude / kCurveScale;
-    float       sum   = 0.0f;
-    for(int i = 0; i < kQuadraturePoints; ++i)
-    {
-        const float phase = kHalfPi * (static_cast<float>(i) + 0.5f) / kQuadraturePoints;
-        const float y     = kCurveScale * Curve(scale * portable::Sin(phase));
-        sum += y * y;
-    }
-    const float reference_rms = kReferenceAmplitude * 0.7071067812f;
-    return reference_rms / portable::Sqrt(sum / kQuadraturePoints);
-}
-
-// Two all-pass sections in series at the low rate, each y = a (x - y[n-1]) + x[n-1]. The
-// first section's last output is the second one's last input, so three values hold both.
+// One all-pass section at the low rate, y = a (x - y[n-1]) + x[n-1]: a first-order
+// all-pass in z^2 at the high rate.
 inline float Allpass(float x, float coefficient, float& last_in, float& last_out)
 {
     const float y = (x - last_out) * coefficient + last_in;
@@ -69,6 +58,8 @@ inline float Allpass(float x, float coefficient, float& last_in, float& last_out
     return y;
 }
 
+// Two sections in series. The first one's last output is the second one's last input, so
+// three values hold both.
 inline float AllpassPair(float x, float first, float second, float (&memory)[3])
 {
     const float y = (x - memory[1]) * first + memory[0];
@@ -95,6 +86,18 @@ void Overdrive::ClearChannel(Channel& channel)
     channel.last_root = 1.0f;
 }
 
+float Overdrive::UnusualInput(Channel& channel, float in)
+{
+    if(std::fabs(in) > kInputLimit)
+    {
+        channel.quiet_inputs = 0;
+        return in > 0.0f ? kInputLimit : -kInputLimit;
+    }
+    if(++channel.quiet_inputs == kQuietReset)
+        ClearChannel(channel);
+    return 0.0f;
+}
+
 void Overdrive::Init(int channels)
 {
     const int count = channels < 1 ? 1 : (channels > kMaxChannels ? kMaxChannels : channels);
@@ -102,27 +105,52 @@ void Overdrive::Init(int channels)
     next_channel_   = 0;
     for(Channel& channel : channels_)
         ClearChannel(channel);
+    // The post-gain brings the RMS of the curved reference sine back to the RMS of the
+    // reference itself. The mean squares come by midpoint quadrature over a quarter period
+    // (the curve is odd, so one quarter holds the whole mean square), every drive step at
+    // once, so each point's sine is computed once.
+    float pre[kDriveSteps + 1];
+    float mean_square[kDriveSteps + 1];
     for(int i = 0; i <= kDriveSteps; ++i)
     {
-        const float pre = portable::Exp2(kPreGainOctaves * static_cast<float>(i) / kDriveSteps);
-        gains_[i].pre   = pre / kCurveScale;
-        gains_[i].post  = LoudnessGain(pre) * kCurveScale * kDecimatorGain;
+        pre[i]         = portable::Exp2(kPreGainOctaves * static_cast<float>(i) / kDriveSteps);
+        mean_square[i] = 0.0f;
+    }
+    for(int k = 0; k < kQuadraturePoints; ++k)
+    {
+        const float phase = kHalfPi * (static_cast<float>(k) + 0.5f) / kQuadraturePoints;
+        const float x     = kReferenceAmplitude * portable::Sin(phase);
+        for(int i = 0; i <= kDriveSteps; ++i)
+        {
+            const float y = kCurveScale * Curve(pre[i] * x / kCurveScale);
+            mean_square[i] += y * y / kQuadraturePoints;
+        }
+    }
+    const float reference_rms = kReferenceAmplitude * 0.7071067812f;
+    for(int i = 0; i <= kDriveSteps; ++i)
+    {
+        gains_[i].pre  = pre[i] / kCurveScale;
+        gains_[i].post = reference_rms / portable::Sqrt(mean_square[i]) * kCurveScale * kDecimatorGain;
+    }
+    for(int i = 0; i <= kDriveSteps; ++i)
+    {
+        const Gains& next   = gains_[i < kDriveSteps ? i + 1 : i];
+        gains_[i].pre_step  = next.pre - gains_[i].pre;
+        gains_[i].post_step = next.post - gains_[i].post;
     }
     SetDrive(0.5f);
 }
 
 void Overdrive::SetDrive(float drive)
 {
-    drive                = Clamp(drive, 0.0f, 1.0f);
-    drive_               = drive;
-    const float position = drive * kDriveSteps;
-    int         step     = static_cast<int>(position);
-    step                 = step < kDriveSteps - 1 ? step : kDriveSteps - 1;
-    const float  frac    = position - static_cast<float>(step);
-    const Gains& low     = gains_[step];
-    const Gains& high    = gains_[step + 1];
-    pre_gain_            = low.pre + frac * (high.pre - low.pre);
-    post_gain_           = low.post + frac * (high.post - low.post);
+    drive                 = Clamp(drive, 0.0f, 1.0f);
+    drive_                = drive;
+    const float  position = drive * kDriveSteps;
+    const int    step     = static_cast<int>(position);
+    const float  frac     = position - static_cast<float>(step);
+    const Gains& gains    = gains_[step];
+    pre_gain_             = gains.pre + frac * gains.pre_step;
+    post_gain_            = gains.post + frac * gains.post_step;
 }
 
 float Overdrive::Process(float in)
@@ -130,30 +158,31 @@ float Overdrive::Process(float in)
     Channel& channel = channels_[next_channel_];
     next_channel_    = (next_channel_ + 1) & channel_mask_;
 
-    float x              = LimitSample(in, kInputLimit);
-    x                    = std::fabs(x) >= kSilence ? x : 0.0f;
-    channel.quiet_inputs = x == 0.0f ? channel.quiet_inputs + 1 : 0;
-    if(channel.quiet_inputs == kQuietReset)
-        ClearChannel(channel);
+    float       x         = in;
+    const float magnitude = std::fabs(in);
+    if(magnitude >= kSilence && magnitude <= kInputLimit)
+        channel.quiet_inputs = 0;
+    else
+        x = UnusualInput(channel, in);
 
     // 1x to 2x: the two paths give the two new samples, earlier one first.
     const float u  = pre_gain_ * x;
-    const float p1 = AllpassPair(u, kHalfBand[0], kHalfBand[2], channel.up_even.memory);
-    const float p2 = AllpassPair(u, kHalfBand[1], kHalfBand[3], channel.up_odd.memory);
+    const float p1 = Allpass(u, kUpHalfBand[0], channel.up_even[0], channel.up_even[1]);
+    const float p2 = Allpass(u, kUpHalfBand[1], channel.up_odd[0], channel.up_odd[1]);
 
     // 2x to 4x along straight lines: the midpoints, and the curve's mean over each half.
-    const float p0 = channel.last_in;
-    const float m1 = 0.5f * (p0 + p1);
-    const float m2 = 0.5f * (p1 + p2);
-    const float r0 = channel.last_root;
-    const float r1 = portable::Sqrt(1.0f + m1 * m1);
-    const float r2 = portable::Sqrt(1.0f + p1 * p1);
-    const float r3 = portable::Sqrt(1.0f + m2 * m2);
-    const float r4 = portable::Sqrt(1.0f + p2 * p2);
-    const float y1 = LineMean(p0, m1, r0, r1);
-    const float y2 = LineMean(m1, p1, r1, r2);
-    const float y3 = LineMean(p1, m2, r2, r3);
-    const float y4 = LineMean(m2, p2, r3, r4);
+    const float p0    = channel.last_in;
+    const float m1    = 0.5f * (p0 + p1);
+    const float m2    = 0.5f * (p1 + p2);
+    const float r0    = channel.last_root;
+    const float r1    = portable::Sqrt(1.0f + m1 * m1);
+    const float r2    = portable::Sqrt(1.0f + p1 * p1);
+    const float r3    = portable::Sqrt(1.0f + m2 * m2);
+    const float r4    = portable::Sqrt(1.0f + p2 * p2);
+    const float y1    = LineMean(p0, m1, r0, r1);
+    const float y2    = LineMean(m1, p1, r1, r2);
+    const float y3    = LineMean(p1, m2, r2, r3);
+    const float y4    = LineMean(m2, p2, r3, r4);
     channel.last_in   = p2;
     channel.last_root = r4;
 
@@ -167,8 +196,7 @@ float Overdrive::Process(float in)
     const float odd   = AllpassPair(q1, kHalfBand[1], kHalfBand[3], channel.down_odd.memory);
     // Only inputs beyond full scale at low drive reach the curve's far end (+-2); the
     // limit keeps the output within full scale for any input, as a clipper's should.
-    const float y = post_gain_ * (even + odd);
-    return y > -kOutputLimit ? (y < kOutputLimit ? y : kOutputLimit) : -kOutputLimit;
+    return Clamp(post_gain_ * (even + odd), -kOutputLimit, kOutputLimit);
 }
 
 }  // namespace daisysp

@@ -25,8 +25,11 @@ namespace daisysp
 // near-square signals, and oversampling keeps the line's own images (and the mean's
 // dulling of the top octave) out of the audio band. The rate changes are half-band
 // filters made of all-pass sections (polyphase IIR). A 5 kHz sine at -6 dBFS keeps every
-// inharmonic component at -75 dBc at drive 0.3 and at -47 dBc or below at any drive; at
-// drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz.
+// inharmonic component at -81 dBc at drive 0.3 and at -50 dBc or below at any drive; at
+// drive 0 a quiet signal loses 0.4 dB at 10 kHz and 1.5 dB at 20 kHz. Partials just
+// above 24 kHz fall in the half-band's transition and come back between 22 and 24 kHz,
+// where they are least audible: a 3.5 kHz sine at drive 0.9 has its seventh harmonic
+// return at 23.5 kHz, -35 dBc.
 class Overdrive
 {
   public:
@@ -66,23 +69,31 @@ class Overdrive
 
     struct Channel
     {
-        AllpassMemory up_even;  // interpolator from 1x to 2x
-        AllpassMemory up_odd;
-        float       first_down_memory[2];  // decimator from 4x to 2x: one section
-        AllpassMemory down_even;            // decimator from 2x to 1x
+        float         up_even[2];            // interpolator from 1x to 2x: one section per path,
+        float         up_odd[2];             // its last input and last output
+        float         first_down_memory[2];  // decimator from 4x to 2x: one section
+        AllpassMemory down_even;             // decimator from 2x to 1x
         AllpassMemory down_odd;
-        float       last_in;       // the 2x input to the curve, where the next line starts
-        float       last_root;     // sqrt(1 + last_in^2)
-        uint32_t    quiet_inputs;  // zero inputs in a row
+        float         last_in;       // the 2x input to the curve, where the next line starts
+        float         last_root;     // sqrt(1 + last_in^2)
+        uint32_t      quiet_inputs;  // zero inputs in a row
     };
 
+    // The gains at one drive step and their change to the next one. The post-gain includes
+    // the curve's x2, the decimators' halving and the loudness hold; the pre-gain the
+    // curve's 1/2.
     struct Gains
     {
-        float pre;   // including the curve's 1/2 input scale
-        float post;  // including the curve's x2 and the loudness hold
+        float pre;
+        float pre_step;
+        float post;
+        float post_step;
     };
 
     static void ClearChannel(Channel& channel);
+    // The input when it is not an ordinary sample: beyond the limit, or silence (zero, the
+    // tiniest numbers, NaN), which counts towards clearing the channel's filters.
+    static float UnusualInput(Channel& channel, float in);
 
     float    drive_;
     float    pre_gain_;
@@ -90,7 +101,7 @@ class Overdrive
     uint32_t channel_mask_;  // channels - 1
     uint32_t next_channel_;
     Channel  channels_[kMaxChannels];
-    Gains    gains_[kDriveSteps + 1];
+    Gains    gains_[kDriveSteps + 1];  // the last one, for drive 1, changes no more
 };
 
 }  // namespace daisysp

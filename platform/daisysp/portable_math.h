@@ -13,29 +13,24 @@ namespace portable
 
 // C libraries disagree in the last bit of their float functions (and newlib's compute in
 // double, which also pulls several kilobytes of double-precision code into the board's
-// image). Additions and multiplications in IEEE float are exact to the bit everywhere as
-// long as the compiler neither contracts nor reorders them, which the builds ensure.
+// image). IEEE float arithmetic (+, -, *, / and the square root) is correctly rounded, so
+// it gives the same bits everywhere as long as the compiler neither contracts nor
+// reorders it, which the builds ensure (-ffp-contract=off, no fast-math).
 
-// 2^x for x from -126 to 127, relative error below 3e-7. The exponent is split into an
+// 2^x for x from -126 to 127, relative error below 2e-7. The exponent is split into an
 // integer, which goes straight into the float's exponent field, and a remainder in
-// [-0.5, 0.5], whose power comes from the Taylor series of e^(r ln 2) to the seventh term.
+// [-0.5, 0.5], whose power comes from the Taylor series of e^(r ln 2) to the seventh
+// power.
 inline float Exp2(float x)
 {
     x                 = x > -126.0f ? (x < 127.0f ? x : 127.0f) : -126.0f;
     const float shift = x >= 0.0f ? 0.5f : -0.5f;
     const int   whole = static_cast<int>(x + shift);
     const float r     = (x - static_cast<float>(whole)) * 0.6931471806f;
-    const float p =
-        1.0f
-        + r
-              * (1.0f
-                 + r
-                       * (1.0f / 2.0f
-                          + r
-                                * (1.0f / 6.0f
-                                   + r
-                                         * (1.0f / 24.0f
-                                            + r * (1.0f / 120.0f + r * (1.0f / 720.0f + r * (1.0f / 5040.0f)))))));
+    // e^r = 1 + r (1 + r/2 (1 + r/3 (...))); the first term left out is below 6e-9.
+    float p = 1.0f;
+    for(int n = 7; n >= 1; --n)
+        p = 1.0f + r / static_cast<float>(n) * p;
     const uint32_t bits = static_cast<uint32_t>(whole + 127) << 23;
     float          scale;
     std::memcpy(&scale, &bits, sizeof scale);
@@ -58,7 +53,7 @@ inline float OneMinusExpNeg(float y)
 // sin(x) for |x| <= pi/2, absolute error below 1e-7 (the Taylor series to x^13).
 inline float Sin(float x)
 {
-    const float x2 = x * x;
+    const float x2  = x * x;
     float       sum = 1.0f;
     for(int n = 13; n >= 3; n -= 2)
         sum = 1.0f - x2 / static_cast<float>(n * (n - 1)) * sum;

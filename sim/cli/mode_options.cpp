@@ -1,16 +1,40 @@
 // The options render and play share.
 #include "cli/mode_options.h"
 
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "cli/sim_error.h"
 #include "presets/preset_library.h"
 
 namespace huxsim
 {
+CLI::Validator Seconds(double low, double high)
+{
+    char description[64];
+    snprintf(description, sizeof description, "SECONDS in [%g - %g]", low, high);
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            char*        end   = nullptr;
+            const double value = strtod(text.c_str(), &end);
+            if(text.empty() || *end != '\0' || !isfinite(value) || value < low || value > high)
+            {
+                char why[96];
+                snprintf(why, sizeof why, "must be a number of seconds from %g to %g, not ", low, high);
+                return why + text;
+            }
+            return "";
+        },
+        description);
+}
+
 AudioInputOptions AddAudioInputOptions(CLI::App& app, std::string& input_path, std::string& signal)
 {
     AudioInputOptions options;
     options.input = app.add_option("-i,--input", input_path,
-                                   "Audio input file (WAV or any format libsndfile reads, any rate)")
+                                   "Audio input file (WAV or any format libsndfile reads, any rate; - for "
+                                   "standard input)")
                         ->type_name("FILE");
     options.signal =
         app.add_option("--signal", signal,

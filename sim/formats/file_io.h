@@ -10,12 +10,18 @@
 
 namespace huxsim
 {
+// "-" in place of a file name: standard input or output.
+constexpr const char* kStandardStream = "-";
+
+// All of standard input.
+std::vector<uint8_t> ReadStandardInput();
 // The whole file; SimError naming the file when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 std::string          ReadFileText(const std::string& path);
 
 // An output file in the making. Write to TempPath(); Commit() moves it to its
-// destination. Destroyed without Commit(), it removes the temporary file.
+// destination (for "-", copies it to standard output). Destroyed without Commit(),
+// it removes the temporary file.
 class PendingFile
 {
   public:

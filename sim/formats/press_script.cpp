@@ -107,6 +107,7 @@ class ScriptBuilder
         if(words.size() > 2 || (words.size() == 2 && !ParseCount(words[1], &count)))
             Fail("a tap takes at most a count from 1 to " + std::to_string(kMaxTaps) + ", as in \"" + words[0]
                  + " 3\"");
+        Reach(script_.end_seconds + count * (kTapHoldSeconds + kTapReleaseSeconds));
         for(int i = 0; i < count; ++i)
         {
             Press(button, kTapHoldSeconds);
@@ -121,6 +122,7 @@ class ScriptBuilder
         if(words.size() != 3 || !ButtonNamed(words[1], &button) || !ParseSeconds(words[2], &seconds)
            || seconds <= 0.0)
             Fail("expected \"hold BUTTON DURATION\", as in \"hold Up 1.5\" or \"hold Down 300ms\"");
+        Reach(script_.end_seconds + seconds + kTapReleaseSeconds);
         Press(button, seconds);
         script_.end_seconds += kTapReleaseSeconds;
     }
@@ -130,6 +132,7 @@ class ScriptBuilder
         double seconds = 0.0;
         if(words.size() != 2 || !ParseSeconds(words[1], &seconds))
             Fail("expected \"wait DURATION\", as in \"wait 2\" or \"wait 250ms\"");
+        Reach(script_.end_seconds + seconds);
         script_.end_seconds += seconds;
     }
 
@@ -144,6 +147,7 @@ class ScriptBuilder
             snprintf(reached, sizeof reached, "%.3f", script_.end_seconds);
             Fail("\"at " + words[1] + "\" is earlier than the script has reached (" + reached + " s)");
         }
+        Reach(seconds);
         script_.end_seconds = seconds;
     }
 
@@ -151,6 +155,14 @@ class ScriptBuilder
     {
         script_.presses.push_back({button, script_.end_seconds, script_.end_seconds + seconds});
         script_.end_seconds += seconds;
+    }
+
+    // The script may go on to `seconds` after power-on only within the longest run.
+    void Reach(double seconds) const
+    {
+        if(seconds > kLongestScriptSeconds)
+            Fail("the script would go on past " + std::to_string(static_cast<int>(kLongestScriptSeconds))
+                 + " s after power-on (a day, the longest a run can be)");
     }
 
     [[noreturn]] void Fail(const std::string& why) const { throw ScriptError(line_, why); }

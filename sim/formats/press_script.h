@@ -54,6 +54,10 @@ class ScriptError : public std::runtime_error
 constexpr double kTapHoldSeconds    = 0.04;
 constexpr double kTapReleaseSeconds = 0.045;
 
+// No script reaches past a day after power-on, the longest a run can be, so a
+// script's times stay finite and its presses few enough to hold in memory.
+constexpr double kLongestScriptSeconds = 86400.0;
+
 // Parses `text` into timed presses, the first starting at `start_seconds`.
 PressScript ParsePressScript(const std::string& text, double start_seconds);
 }  // namespace huxsim

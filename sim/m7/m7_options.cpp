@@ -35,10 +35,10 @@ void AddM7TargetOptions(CLI::App& render, RenderOptions& options)
         ->capture_default_str();
 }
 
-std::optional<M7Run> RunOnM7TargetIfAsked(const RenderOptions& options, const AudioInput& audio)
+std::optional<M7Run> RunOnM7TargetIfAsked(const RenderOptions& options)
 {
     if(options.target != "m7")
         return std::nullopt;
-    return RunOnM7Target(ImageOf(options), audio, options.m7_wake_delay);
+    return RunOnM7Target(ImageOf(options), options.m7_wake_delay);
 }
 }  // namespace huxsim

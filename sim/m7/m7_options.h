@@ -6,11 +6,10 @@
 
 #include "m7/m7_replay.h"
 #include "render/render_options.h"
-#include "world/audio_input.h"
 
 namespace huxsim
 {
 void AddM7TargetOptions(CLI::App& render, RenderOptions& options);
 // With --target m7, the run on QEMU; otherwise none, and the host runs the firmware.
-std::optional<M7Run> RunOnM7TargetIfAsked(const RenderOptions& options, const AudioInput& audio);
+std::optional<M7Run> RunOnM7TargetIfAsked(const RenderOptions& options);
 }  // namespace huxsim

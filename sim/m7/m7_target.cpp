@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "cli/sim_error.h"
-#include "m7/m7_world_files.h"
+#include "m7/m7_world_link.h"
 
 namespace huxsim
 {
@@ -47,22 +48,22 @@ class TemporaryFolder
 
 // QEMU with one instruction per nanosecond of virtual time and no real-time sleeping,
 // so that the run is deterministic; its console (the image's messages) on stderr.
-int RunQemu(const std::string& image, const std::string& folder)
+pid_t StartQemu(const std::string& image, const std::string& folder)
 {
     const pid_t child = fork();
-    if(child < 0)
-        return -1;
-    if(child == 0)
-    {
-        if(chdir(folder.c_str()) != 0)
-            _exit(127);
-        freopen("/dev/null", "r", stdin);
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        execlp("qemu-system-arm", "qemu-system-arm", "-M", "mps2-an500", "-cpu", "cortex-m7", "-nographic",
-               "-semihosting-config", "enable=on,target=native", "-icount", "shift=0,sleep=off", "-kernel",
-               image.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    if(child != 0)
+        return child;
+    if(chdir(folder.c_str()) != 0 || freopen("/dev/null", "r", stdin) == nullptr)
+        _exit(126);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    execlp("qemu-system-arm", "qemu-system-arm", "-M", "mps2-an500", "-cpu", "cortex-m7", "-nographic",
+           "-semihosting-config", "enable=on,target=native", "-icount", "shift=0,sleep=off", "-kernel",
+           image.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+int ExitStatus(pid_t child)
+{
     int status = 0;
     if(waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
@@ -75,19 +76,26 @@ std::string DefaultM7ImageDirectory()
     return HUX_M7_IMAGE_DIR;
 }
 
-M7Run RunOnM7Target(const std::string& image, const AudioInput& audio, uint32_t wake_delay)
+M7Run RunOnM7Target(const std::string& image, uint32_t wake_delay)
 {
     std::error_code missing;
     if(!std::filesystem::is_regular_file(image, missing))
         throw SimError(image + ": no Cortex-M7 image there (build it with: cmake --preset m7 && cmake --build --preset m7)");
     const std::string absolute = std::filesystem::absolute(image).string();
     TemporaryFolder   folder;
-    WriteM7WorldFiles(folder.Path(), audio, wake_delay);
-    const int status = RunQemu(absolute, folder.Path());
+    M7WorldLink       world(folder.Path(), wake_delay);
+    const pid_t       qemu = StartQemu(absolute, folder.Path());
+    if(qemu < 0)
+        throw SimError("cannot start qemu-system-arm");
+    world.Serve(qemu);
+    const int status = ExitStatus(qemu);
     if(status == 127)
         throw SimError("cannot run qemu-system-arm (install the qemu-system-arm package)");
     if(status != 0)
         throw SimError(image + ": the Cortex-M7 run failed (QEMU exit status " + std::to_string(status) + ")");
+    if(!std::filesystem::exists(folder.Path() + "/" + m7world::kEventsFile, missing))
+        throw SimError(image + ": the Cortex-M7 run failed: the image wrote none of a render's outputs (is it a "
+                               "firmware image built for this target?)");
     return ReplayM7Outputs(folder.Path());
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "m7/m7_replay.h"
-#include "world/audio_input.h"
 
 namespace huxsim
 {
@@ -17,7 +16,7 @@ std::string DefaultM7ImageDirectory();
 // Runs `image` on QEMU (qemu-system-arm from PATH) in the world the host's models are
 // set up with, then replays its outputs into them; SimError when QEMU cannot run the
 // image or the image fails.
-M7Run RunOnM7Target(const std::string& image, const AudioInput& audio, uint32_t wake_delay);
+M7Run RunOnM7Target(const std::string& image, uint32_t wake_delay);
 
 // The summary's line for the instruction counts per block.
 std::string M7BlockSummary(const m7world::BlockFigures& figures);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cli/nearest_name.h"
 #include "patch/field_limits.h"
 
 namespace huxsim
@@ -270,41 +271,14 @@ const SettingsField* FieldNamed(const std::string& name)
     return nullptr;
 }
 
-size_t EditDistance(std::string_view a, std::string_view b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for(size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for(size_t i = 1; i <= a.size(); ++i)
-    {
-        size_t diagonal = row[0];
-        row[0]          = i;
-        for(size_t j = 1; j <= b.size(); ++j)
-        {
-            const size_t above = row[j];
-            const bool   same  = tolower(a[i - 1]) == tolower(b[j - 1]);
-            row[j]             = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal           = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // A hint for a misspelt key: the field whose name is closest, if it is close.
 std::string Suggestion(const std::string& key)
 {
-    const SettingsField* best          = nullptr;
-    size_t               best_distance = 3;
+    std::vector<std::string> names;
     for(const SettingsField& field : SettingsFields())
-    {
-        const size_t distance = EditDistance(key, field.name);
-        if(distance < best_distance)
-        {
-            best          = &field;
-            best_distance = distance;
-        }
-    }
-    return best ? "; did you mean \"" + std::string(best->name) + "\"?" : "";
+        names.emplace_back(field.name);
+    const std::optional<std::string> nearest = NearestName(key, names);
+    return nearest ? "; did you mean \"" + *nearest + "\"?" : "";
 }
 
 // The element as a number, for comparing with its limits.

@@ -94,9 +94,9 @@ std::optional<SettingsImage> LoadRequestedPatch(const PatchRequest& request, std
         request.path.empty() ? DefaultImage() : LoadPatchFile(request.path, check, &warnings);
     AddWarnings(warnings, told, notes);
     // One edit at a time, so that an error names the edit at fault.
+    nlohmann::json patch = ImageToPatch(image);
     for(const std::string& assignment : request.sets)
     {
-        nlohmann::json patch = ImageToPatch(image);
         ApplySet(patch, assignment);
         warnings.clear();
         try

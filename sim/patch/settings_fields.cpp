@@ -213,9 +213,14 @@ const std::array<SettingsField, kFieldCount>& SettingsFields()
 
 const SettingsField* FieldAt(size_t offset)
 {
-    for(const SettingsField& field : kFields)
-        if(offset >= field.offset && offset < EndOf(field))
-            return &field;
-    return nullptr;
+    // Byte by byte, once: the codec asks for every byte of the record.
+    static const std::array<const SettingsField*, kRecordSize> kOwners = [] {
+        std::array<const SettingsField*, kRecordSize> owners{};
+        for(const SettingsField& field : kFields)
+            for(size_t byte = field.offset; byte < EndOf(field); ++byte)
+                owners[byte] = &field;
+        return owners;
+    }();
+    return offset < kRecordSize ? kOwners[offset] : nullptr;
 }
 }  // namespace huxsim

@@ -46,7 +46,7 @@ PlayMode::PlayMode(CLI::App& app)
     AddPatchEditOptions(p, options_.patch.sets, options_.patch.allow_out_of_range);
     p.add_option("--stop-at", options_.stop_at_seconds, "Simulated seconds to run (default: until q)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0.001, 86400.0));
+        ->check(Seconds(0.001, kLongestSeconds));
 }
 
 bool PlayMode::Selected() const

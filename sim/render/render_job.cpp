@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/interruption.h"
 #include "cli/progress_bar.h"
 #include "cli/sim_error.h"
 #include "formats/cv_outputs.h"
@@ -20,9 +21,9 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/qspi_flash.h"
-#include "patch/flash_slots.h"
 #include "host/world.h"
 #include "m7/m7_options.h"
+#include "patch/flash_slots.h"
 #include "patch/patch_files.h"
 #include "picture/render_picture.h"
 #include "render/render_summary.h"
@@ -83,8 +84,24 @@ double RenderLength(const RenderInputs& inputs, const RenderOptions& options)
     return longest ? *longest + options.tail_seconds : kLengthWithoutInputsSeconds;
 }
 
+// Standard output takes one file.
+void CheckStandardOutput(const RenderOptions& options)
+{
+    std::vector<std::string>                         takers;
+    const std::pair<const char*, const std::string*> kOutputs[] = {{"-o", &options.output_path},
+                                                                   {"--cv-out", &options.cv_out_path},
+                                                                   {"--transcript", &options.transcript_path},
+                                                                   {"--flash-out", &options.flash_out_path}};
+    for(const auto& [flag, path] : kOutputs)
+        if(*path == kStandardStream)
+            takers.push_back(flag);
+    if(takers.size() > 1)
+        throw SimError(takers[0] + " - and " + takers[1] + " - cannot both write to standard output");
+}
+
 RenderInputs LoadInputs(const RenderOptions& options)
 {
+    CheckStandardOutput(options);
     RenderInputs inputs;
     inputs.audio    = AudioInput::FromFileOrSignal(options.input_path, options.signal, std::cerr);
     inputs.midi     = LoadMidi(options);
@@ -195,6 +212,7 @@ class AudioOutput
 
     void Block(const float* interleaved, size_t frames, uint64_t first_frame)
     {
+        times_.Add(host::Audio::Get().LastBlockSeconds());
         SilenceUntil(first_frame);
         const uint64_t from = std::max(first_frame, start_frame_);
         const uint64_t to   = std::min(first_frame + frames, end_frame_);
@@ -222,11 +240,13 @@ class AudioOutput
 
     WavWriter&         Wav() { return wav_; }
     const OutputMeter& Meter() const { return meter_; }
+    const BlockTimes&  Times() const { return times_; }
 
   private:
     WavWriter      wav_;
     RenderPicture* picture_;  // null without --picture
     OutputMeter    meter_;
+    BlockTimes     times_;
     uint64_t       start_frame_;
     uint64_t       end_frame_;
     uint64_t       written_;
@@ -259,6 +279,7 @@ void SetUpWorld(const RenderOptions& options, const RenderInputs& inputs, Render
             inputs.audio.Fill(in, frames, first_frame - clock.StartFrame());
     });
     host::Audio::Get().SetSink([&output, &clock](const float* out, size_t frames, uint64_t first_frame) {
+        ThrowIfInterrupted();
         if(clock.Started())
             output.Block(out, frames, first_frame - clock.StartFrame());
     });
@@ -319,25 +340,19 @@ class RecordedOutputs
     std::string                               transcript_;
 };
 
-void PrintSummary(const OutputMeter& meter, uint64_t end_frame, double wall_seconds, host::RunEnded::Why why,
-                  const m7world::BlockFigures* m7_blocks)
+void PrintSummary(const OutputMeter& meter, const BlockTimes& block_times, uint64_t end_frame,
+                  double wall_seconds, host::RunEnded::Why why, const m7world::BlockFigures* m7_blocks)
 {
-    const host::Audio& audio  = host::Audio::Get();
-    const uint64_t     blocks = audio.Blocks();
-    const RunFigures   figures{static_cast<double>(end_frame) / host::kSampleRate,
-                             wall_seconds,
-                             blocks,
-                             blocks ? audio.TotalBlockSeconds() / blocks : 0.0,
-                             audio.WorstBlockSeconds(),
-                             why,
-                             m7_blocks};
+    const RunFigures figures{static_cast<double>(end_frame) / host::kSampleRate, wall_seconds, block_times,
+                             why, m7_blocks};
     std::cerr << RenderSummary(meter, figures);
 }
 }  // namespace
 
 int RunRender(const RenderOptions& options, int (*firmware_main)())
 {
-    const RenderInputs inputs = LoadInputs(options);
+    const InterruptionGuard interruption;
+    const RenderInputs      inputs = LoadInputs(options);
     NoteWhatLiesBeyondTheEnd(inputs, options);
     const uint64_t length_frames = FrameAt(inputs.length_seconds);
     RenderClock    clock(inputs.ready_frame, length_frames);
@@ -352,7 +367,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     ProgressBar progress(inputs.length_seconds);
     if(!options.quiet && ProgressWanted(inputs.length_seconds))
         ScheduleProgress(progress, inputs.ready_frame, 0.0);
-    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options, inputs.audio);
+    const std::optional<M7Run>          m7    = RunOnM7TargetIfAsked(options);
     const host::RunEnded                ended = m7 ? m7->ended : host::RunFirmware(firmware_main);
     const std::chrono::duration<double> wall  = std::chrono::steady_clock::now() - started;
     progress.Finish();
@@ -375,6 +390,7 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     if(picture)
         picture->Draw(ChangesFrom(CollectOutputChanges(), clock.Started() ? clock.StartFrame() : 0),
                       host::Display::Get().History(), clock.Started() ? clock.StartFrame() : 0);
+    ThrowIfInterrupted();
     output.Wav().Commit();
     recorded.Commit();
     if(picture)
@@ -383,7 +399,8 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     if(options.transcript_path == "-")
         std::cout << recorded.Transcript() << std::flush;
     if(!options.quiet)
-        PrintSummary(output.Meter(), end_frame, wall.count(), ended.why, m7 ? &m7->blocks : nullptr);
+        PrintSummary(output.Meter(), output.Times(), end_frame, wall.count(), ended.why,
+                     m7 ? &m7->blocks : nullptr);
     return 0;
 }
 }  // namespace huxsim

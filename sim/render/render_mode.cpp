@@ -30,7 +30,7 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
         r.add_option("--midi-start", options_.midi_start_seconds,
                      "Seconds into the output at which the MIDI file starts")
             ->type_name("SECONDS")
-            ->check(CLI::Range(0.0, 86400.0))
+            ->check(Seconds(0.0, kLongestSeconds))
             ->capture_default_str();
     }
     AddControlOptions(r, options_.controls, options_.control_curves);
@@ -52,20 +52,20 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
                      "Seconds of output to render (default: the longest input, audio file or MIDI, plus "
                      "--tail; 10 s when there is neither)")
             ->type_name("SECONDS")
-            ->check(CLI::Range(0.001, 86400.0));
+            ->check(Seconds(0.001, kLongestSeconds));
     r.add_option("--tail", options_.tail_seconds,
                  "Seconds rendered after the longest input ends, so that delay and reverb ring out")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 3600.0))
+        ->check(Seconds(0.0, 3600.0))
         ->excludes(stop_at)
         ->capture_default_str();
-    r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo")
+    r.add_option("-o,--output", options_.output_path, "Output WAV, 48 kHz stereo (- for standard output)")
         ->type_name("FILE")
         ->capture_default_str();
     r.add_option("--output-from", options_.output_from_seconds,
                  "Leave the first SECONDS out of the output WAV (say, a press script's set-up)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 86400.0))
+        ->check(Seconds(0.0, kLongestSeconds))
         ->capture_default_str();
     r.add_option("--bits", bits_, "Output sample format: 32 (float), 24 or 16 (integer)")
         ->type_name("BITS")

@@ -16,6 +16,10 @@ namespace
 // The audio interrupt must finish before the next block is due.
 constexpr double kBlockBudgetSeconds = static_cast<double>(host::kBlockFrames) / host::kSampleRate;
 
+constexpr double kShortestBin = 1e-8;
+constexpr double kBinRatio    = 1.01;
+const double     kBinCount    = ceil(log(1.0 / kShortestBin) / log(kBinRatio));
+
 std::string Level(float peak)
 {
     char text[48];
@@ -38,15 +42,41 @@ std::string Ending(host::RunEnded::Why why)
 }
 }  // namespace
 
+BlockTimes::BlockTimes() : bins_(static_cast<size_t>(kBinCount), 0) {}
+
+void BlockTimes::Add(double seconds)
+{
+    const double bin = seconds > kShortestBin ? floor(log(seconds / kShortestBin) / log(kBinRatio)) : 0.0;
+    ++bins_[static_cast<size_t>(std::min(bin, kBinCount - 1))];
+    ++count_;
+    total_ += seconds;
+}
+
+double BlockTimes::Percentile(double share) const
+{
+    const double wanted = share * count_;
+    uint64_t     seen   = 0;
+    for(size_t bin = 0; bin < bins_.size(); ++bin)
+        if((seen += bins_[bin]) >= wanted && seen > 0)
+            return kShortestBin * pow(kBinRatio, bin + 1);
+    return 0.0;
+}
+
 void OutputMeter::Add(const float* interleaved, size_t frames)
 {
-    for(size_t i = 0; i < 2 * frames; ++i)
+    float    left = peak_[0], right = peak_[1];
+    uint64_t clipped = 0;
+    for(size_t i = 0; i < frames; ++i)
     {
-        const float level = fabsf(interleaved[i]);
-        peak_[i % 2]      = std::max(peak_[i % 2], level);
-        if(level > 1.0f)
-            ++clipped_;
+        const float l = fabsf(interleaved[2 * i]);
+        const float r = fabsf(interleaved[2 * i + 1]);
+        left          = std::max(left, l);
+        right         = std::max(right, r);
+        clipped += (l > 1.0f) + (r > 1.0f);
     }
+    peak_[0] = left;
+    peak_[1] = right;
+    clipped_ += clipped;
 }
 
 std::string RenderSummary(const OutputMeter& meter, const RunFigures& figures)
@@ -62,15 +92,17 @@ std::string RenderSummary(const OutputMeter& meter, const RunFigures& figures)
                  static_cast<unsigned long long>(meter.Clipped()));
     if(figures.m7_blocks)
         return text + M7BlockSummary(*figures.m7_blocks);
-    if(figures.blocks == 0)
+    const BlockTimes& times = figures.block_times;
+    if(times.Count() == 0)
         snprintf(text + used, sizeof text - used, "  audio interrupt: never ran\n");
     else
         snprintf(text + used, sizeof text - used,
-                 "  audio interrupt: %llu blocks, %.1f us mean, %.1f us max per block "
-                 "(%.1f%% and %.1f%% of the 1 ms budget)\n",
-                 static_cast<unsigned long long>(figures.blocks), figures.mean_block_seconds * 1e6,
-                 figures.worst_block_seconds * 1e6, 100.0 * figures.mean_block_seconds / kBlockBudgetSeconds,
-                 100.0 * figures.worst_block_seconds / kBlockBudgetSeconds);
+                 "  audio interrupt, host time on this machine: %llu blocks, %.1f us mean, %.1f us for 99%% "
+                 "of them\n  (%.1f%% and %.1f%% of the board's 1 ms block; this says nothing of the board: "
+                 "its cost in instructions per block is given by --target m7)\n",
+                 static_cast<unsigned long long>(times.Count()), times.Mean() * 1e6,
+                 times.Percentile(0.99) * 1e6, 100.0 * times.Mean() / kBlockBudgetSeconds,
+                 100.0 * times.Percentile(0.99) / kBlockBudgetSeconds);
     return text;
 }
 }  // namespace huxsim

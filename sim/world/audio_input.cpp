@@ -3,6 +3,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,8 +11,9 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
-#include "host/clock.h"
 #include "cli/sim_error.h"
+#include "formats/file_io.h"
+#include "host/clock.h"
 
 namespace huxsim
 {
@@ -58,6 +60,33 @@ bool FileExists(const std::string& path)
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 }
+
+// Standard input, read whole, as a file libsndfile can seek in (a pipe cannot).
+struct MemoryFile
+{
+    std::vector<uint8_t> bytes;
+    sf_count_t           position = 0;
+
+    static sf_count_t Length(void* self) { return static_cast<sf_count_t>(Of(self).bytes.size()); }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+    {
+        MemoryFile&      file = Of(self);
+        const sf_count_t base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? Length(self) : 0;
+        file.position         = std::clamp<sf_count_t>(base + offset, 0, Length(self));
+        return file.position;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* self)
+    {
+        MemoryFile&      file = Of(self);
+        const sf_count_t take = std::min(count, Length(self) - file.position);
+        memcpy(out, file.bytes.data() + file.position, static_cast<size_t>(take));
+        file.position += take;
+        return take;
+    }
+    static sf_count_t  Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t  Tell(void* self) { return Of(self).position; }
+    static MemoryFile& Of(void* self) { return *static_cast<MemoryFile*>(self); }
+};
 
 std::vector<float> Resample(const std::vector<float>& stereo, int from_rate)
 {
@@ -118,17 +147,25 @@ AudioInput AudioInput::FromSignal(const std::string& signal)
 
 AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
 {
-    if(!FileExists(path))
+    const bool        from_input = path == kStandardStream;
+    const std::string name       = from_input ? "standard input" : path;
+    if(!from_input && !FileExists(path))
         throw SimError(path + ": no such file");
-    SF_INFO  info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SF_INFO       info{};
+    MemoryFile    standard_input;
+    SF_VIRTUAL_IO io{MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write,
+                     MemoryFile::Tell};
+    if(from_input)
+        standard_input.bytes = ReadStandardInput();
+    SNDFILE* file = from_input ? sf_open_virtual(&io, SFM_READ, &info, &standard_input)
+                               : sf_open(path.c_str(), SFM_READ, &info);
     if(file == nullptr)
-        throw SimError(path + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")");
+        throw SimError(name + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")");
     std::vector<float> frames(static_cast<size_t>(info.frames) * info.channels);
     const sf_count_t   read = sf_readf_float(file, frames.data(), info.frames);
     sf_close(file);
     if(info.channels > 2)
-        notes << "note: " << path << " has " << info.channels << " channels; using the first two\n";
+        notes << "note: " << name << " has " << info.channels << " channels; using the first two\n";
 
     std::vector<float> stereo(static_cast<size_t>(read) * 2);
     for(sf_count_t n = 0; n < read; ++n)
@@ -139,7 +176,7 @@ AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
     }
     if(info.samplerate != static_cast<int>(kRate))
     {
-        notes << "note: " << path << " is " << info.samplerate << " Hz; converted to 48000 Hz\n";
+        notes << "note: " << name << " is " << info.samplerate << " Hz; converted to 48000 Hz\n";
         stereo = Resample(stereo, info.samplerate);
     }
     AudioInput input;
@@ -174,14 +211,34 @@ float AudioInput::Sample(uint64_t frame, int channel) const
                        : 0.0f;
         case Kind::File: break;
     }
-    const uint64_t length = samples_.size() / 2;
-    if(loop_ && length > 0)
-        frame %= length;
-    return frame < length ? samples_[2 * frame + channel] : 0.0f;
+    return frame < samples_.size() / 2 ? samples_[2 * frame + channel] : 0.0f;
 }
 
 void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
 {
+    // Silence and files, the common inputs, a block at a time.
+    if(kind_ == Kind::File && loop_ && !samples_.empty())
+    {
+        // Round and round: from the frame's place in the file, wrapping at its end.
+        const uint64_t length = samples_.size() / 2;
+        for(size_t done = 0; done < frames;)
+        {
+            const uint64_t at    = (first_frame + done) % length;
+            const size_t   count = static_cast<size_t>(std::min<uint64_t>(frames - done, length - at));
+            std::copy_n(samples_.data() + 2 * at, 2 * count, interleaved + 2 * done);
+            done += count;
+        }
+        return;
+    }
+    if(kind_ == Kind::Silence || kind_ == Kind::File)
+    {
+        const uint64_t available = samples_.size() / 2;
+        const uint64_t from      = std::min(first_frame, available);
+        const size_t   copied    = static_cast<size_t>(std::min<uint64_t>(frames, available - from));
+        std::copy_n(samples_.data() + 2 * from, 2 * copied, interleaved);
+        std::fill(interleaved + 2 * copied, interleaved + 2 * frames, 0.0f);
+        return;
+    }
     for(size_t i = 0; i < frames; ++i)
         for(int channel = 0; channel < 2; ++channel)
             interleaved[2 * i + channel] = Sample(first_frame + i, channel);

@@ -22,7 +22,7 @@ class AudioInput
     // (one sample each second, the first at 0.5 s); levels are linear, 1 = full scale.
     static AudioInput FromSignal(const std::string& signal);
     // Any file libsndfile reads, mono or stereo (more channels: the first two), at
-    // any rate; a conversion to 48 kHz is noted on `notes`.
+    // any rate; a conversion to 48 kHz is noted on `notes`. "-": standard input.
     static AudioInput FromFile(const std::string& path, std::ostream& notes);
     // The file at `path`, or `signal` when `path` is empty, as -i and --signal ask.
     static AudioInput FromFileOrSignal(const std::string& path, const std::string& signal,

@@ -15,7 +15,8 @@ namespace huxsim
 namespace
 {
 constexpr const char* kInputNames[]   = {"C0", "C1", "G0", "G1", "P0", "P1"};
-constexpr float       kFullScaleVolts = 3.3f;
+// In double precision: 3.3 / 3.3f is a hair above 1, which refused the documented top.
+constexpr double kFullScaleVolts = 3.3;
 
 // Splits "NAME=VALUE" and finds the input; `flag` names the option in errors.
 int InputOf(const std::string& assignment, const char* flag, std::string* value)

@@ -91,21 +91,38 @@ double PatchLoadedSeconds()
     return ParsePressScript(kLoadSavedSettingsPresses, kPanelReadySeconds).end_seconds;
 }
 
+namespace
+{
+// Presses are put into the world one at a time, each once the one before it has
+// ended, so a long script holds two events at most, and presses past the end of
+// the run are never scheduled at all.
+void SchedulePress(const std::vector<ScriptPress>& presses, size_t index)
+{
+    if(index >= presses.size())
+        return;
+    host::World&            world  = host::World::Get();
+    const ScriptPress&      press  = presses[index];
+    const bool              upload = press.button == ScriptButton::Upload;
+    const host::PanelButton button = PanelButtonOf(press.button);
+    world.At(FrameAt(press.from_seconds), [upload, button] {
+        if(upload)
+            host::World::Get().HoldUploadButton(true);
+        else
+            host::World::Get().HoldButton(button);
+    });
+    world.At(FrameAt(press.until_seconds), [&presses, index, upload] {
+        if(upload)
+            host::World::Get().HoldUploadButton(false);
+        else
+            host::World::Get().HoldButton(host::PanelButton::None);
+        SchedulePress(presses, index + 1);
+    });
+}
+}  // namespace
+
 void SchedulePresses(const PressScript& presses)
 {
-    host::World& world = host::World::Get();
-    for(const ScriptPress& press : presses.presses)
-    {
-        const uint64_t from  = FrameAt(press.from_seconds);
-        const uint64_t until = FrameAt(press.until_seconds);
-        if(press.button != ScriptButton::Upload)
-        {
-            world.PressButton(PanelButtonOf(press.button), from, until);
-            continue;
-        }
-        world.At(from, [] { host::World::Get().HoldUploadButton(true); });
-        world.At(until, [] { host::World::Get().HoldUploadButton(false); });
-    }
+    SchedulePress(presses.presses, 0);
 }
 
 void MidiLine::Send(double seconds, const std::vector<uint8_t>& bytes)
@@ -146,8 +163,9 @@ void SetUpFlash(bool erased, const std::string& path, const std::optional<Settin
                 bool keep_patch)
 {
     host::QspiFlash& flash = host::QspiFlash::Get();
-    flash.EraseAll();
-    if(!erased)
+    if(erased)
+        flash.EraseAll();
+    else
     {
         std::string file = path;
         if(file.empty())

@@ -27,7 +27,8 @@ PressScript LoadPresses(bool load_patch, const std::string& script_path);
 // When the presses that load a patch are done and the panel is back on its first
 // cell, in seconds after power-on.
 double PatchLoadedSeconds();
-void   SchedulePresses(const PressScript& presses);
+// `presses` must stay in place for the run: they are scheduled one by one as it goes.
+void SchedulePresses(const PressScript& presses);
 
 // The board's MIDI input line, fed as a sequencer feeds it: each message whole, one
 // after the other at 31250 baud, so messages that fall together queue up.

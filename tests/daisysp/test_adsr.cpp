@@ -184,6 +184,31 @@ TEST(Adsr, TimesCountInBlocksWhenProcessedOncePerBlock)
     EXPECT_NEAR(steps + 1, 100, 1);
 }
 
+TEST(Adsr, AnySampleRateOrBlockSizeKeepsTheEnvelopeFiniteAndEnding)
+{
+    struct Case
+    {
+        float sample_rate;
+        int   block_size;
+    };
+    const Case cases[] = {{kNan, 1},  {kInf, 1},     {-kInf, 1},     {0.0f, 1},           {-48000.0f, 1},
+                          {1e30f, 1}, {48000.0f, 0}, {48000.0f, -5}, {48000.0f, 1 << 30}, {1e-30f, 1}};
+    for(const Case& c : cases)
+    {
+        Adsr adsr;
+        adsr.Init(c.sample_rate, c.block_size);
+        adsr.SetTime(daisysp::ADSR_SEG_ATTACK, 0.0f);
+        adsr.SetTime(daisysp::ADSR_SEG_RELEASE, 0.0f);
+        for(int n = 0; n < 48000; ++n)
+        {
+            const float level = adsr.Process(n < 24000);
+            ASSERT_TRUE(std::isfinite(level) && level >= 0.0f && level <= 1.0f)
+                << c.sample_rate << " / " << c.block_size << " step " << n;
+        }
+        EXPECT_FALSE(adsr.IsRunning()) << c.sample_rate << " / " << c.block_size;
+    }
+}
+
 TEST(Adsr, AnySetterInputKeepsTheEnvelopeFiniteWithinZeroAndOne)
 {
     const std::vector<float> hostile = {kNan, kInf, -kInf, -1e30f, 1e30f, -5.0f, 0.0f, 1e-42f, 1e-9f, 3.0e6f};

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "delayline.h"
+#include "support_analysis.h"
 
 namespace
 {
@@ -140,6 +141,92 @@ TEST_F(DelayLineTest, AnyFloatDelayIsLimitedToTheLine)
         const float got = line_->Read();
         line_->SetDelay(kSize - 1);
         EXPECT_EQ(got, line_->Read()) << "size_t delay " << delay;
+    }
+}
+
+// The engine's delay stage: the output is the input plus the delayed signal, and the
+// feedback gain times that sum is written back.
+float FeedbackStep(Line& line, float in, float feedback)
+{
+    const float out = in + line.Read();
+    line.Write(feedback * out);
+    return out;
+}
+
+// Without settling, a loop at feedback 0.5 halves its echo every pass: after about 126
+// passes it is denormal and stays so for 23 more, and each pass also leaves a floor of
+// rounding below it; the whole buffer then holds denormals that are slow to process
+// on many processors (unless the hardware flushes them, which it does not by default).
+TEST_F(DelayLineTest, AFeedbackLoopEndsInExactSilenceOnceItsInputStops)
+{
+    struct Case
+    {
+        float delay;
+        float feedback;
+    };
+    const Case cases[] = {{480.0f, 0.5f}, {480.5f, 0.9f}, {1.0f, 0.99f}, {37.25f, -0.7f}};
+    for(const Case& c : cases)
+    {
+        line_->Init();
+        line_->SetDelay(c.delay);
+        const std::vector<float> noise = analysis::Noise(4800);
+        for(float x : noise)
+            FeedbackStep(*line_, x, c.feedback);
+        // Long enough for the echo to fall from full scale to kSettleLevel and below.
+        const int kSilence = static_cast<int>(c.delay + 1.0f) * 4000 + 96000;
+        int       denormal = 0;
+        float     last     = 1.0f;
+        for(int n = 0; n < kSilence; ++n)
+        {
+            last = FeedbackStep(*line_, 0.0f, c.feedback);
+            denormal += std::fpclassify(last) == FP_SUBNORMAL;
+        }
+        EXPECT_EQ(denormal, 0) << "delay " << c.delay << " feedback " << c.feedback;
+        EXPECT_EQ(last, 0.0f) << "delay " << c.delay << " feedback " << c.feedback;
+        // Every slot of the line, not only those the set delay reads.
+        int nonzero = 0;
+        for(size_t d = 1; d <= kSize; ++d)
+            nonzero += line_->Read(static_cast<float>(d % kSize)) != 0.0f;
+        EXPECT_EQ(nonzero, 0) << "delay " << c.delay << " feedback " << c.feedback;
+    }
+}
+
+// Settling leaves audible levels alone: a sample is stored as written down to 1e-15.
+TEST_F(DelayLineTest, SamplesAreStoredExactlyDownToTheSettleLevel)
+{
+    const float kept[] = {1.0f, -0.3f, 1e-6f, -1e-12f, daisysp::kSettleLevel, -daisysp::kSettleLevel,
+                          std::numeric_limits<float>::max()};
+    for(float x : kept)
+    {
+        line_->Write(x);
+        EXPECT_EQ(line_->Read(), x);
+    }
+    const float dropped[] = {std::nextafter(daisysp::kSettleLevel, 0.0f), 1e-20f, -1e-30f,
+                             std::numeric_limits<float>::denorm_min(), -0.0f};
+    for(float x : dropped)
+    {
+        line_->Write(x);
+        EXPECT_EQ(line_->Read(), 0.0f) << x;
+    }
+}
+
+// A non-finite sample in the loop shows in the output of the frame it arrives in and
+// nowhere else: it is stored as silence, so it does not come back as an echo.
+TEST_F(DelayLineTest, ANonFiniteSampleIsNotEchoed)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for(float bad : {std::nanf(""), kInf, -kInf})
+    {
+        line_->Init();
+        line_->SetDelay(100.5f);
+        int non_finite = 0;
+        for(int n = 0; n < 20000; ++n)
+        {
+            const float in  = n == 500 ? bad : 0.25f * std::sin(0.01f * static_cast<float>(n));
+            const float out = FeedbackStep(*line_, in, 0.8f);
+            non_finite += !std::isfinite(out);
+        }
+        EXPECT_EQ(non_finite, 1) << bad;
     }
 }
 

@@ -60,7 +60,8 @@ std::vector<float> Sine(double freq, double amplitude, size_t n)
 {
     std::vector<float> sine(n);
     for(size_t i = 0; i < n; ++i)
-        sine[i] = static_cast<float>(amplitude * std::sin(2.0 * kPi * freq * static_cast<double>(i) / kSampleRate));
+        sine[i] =
+            static_cast<float>(amplitude * std::sin(2.0 * kPi * freq * static_cast<double>(i) / kSampleRate));
     return sine;
 }
 
@@ -148,8 +149,9 @@ struct AliasCase
 TEST(Overdrive, AliasesOfAFiveKilohertzSineStayFarBelowTheTone)
 {
     // A plain sampled curve gives -31.5 dBc at drive 0.3 and -14 dBc from drive 0.6 on.
-    const AliasCase cases[] = {{0.0f, -80.0}, {0.3f, -60.0}, {0.5f, -50.0},
-                               {0.6f, -40.0}, {0.9f, -40.0}, {1.0f, -40.0}};
+    // Measured here: -90.5, -81.4, -65.9, -61.9, -52.8 and -50.8 dBc.
+    const AliasCase          cases[]  = {{0.0f, -85.0}, {0.3f, -75.0}, {0.5f, -60.0},
+                                         {0.6f, -55.0}, {0.9f, -48.0}, {1.0f, -46.0}};
     constexpr size_t         kFftSize = 65536;
     constexpr size_t         kSettle  = 4096;
     const std::vector<float> sine     = Sine(5000.0, 0.5, kFftSize + kSettle);
@@ -158,15 +160,24 @@ TEST(Overdrive, AliasesOfAFiveKilohertzSineStayFarBelowTheTone)
     {
         const analysis::Alias alias =
             analysis::StrongestAlias(SettledOutput(c.drive, sine, kSettle), kSampleRate, 5000.0);
-        EXPECT_LE(alias.level_dbc, c.at_most_dbc) << "drive " << c.drive << " at " << alias.frequency << " Hz";
+        EXPECT_LE(alias.level_dbc, c.at_most_dbc)
+            << "drive " << c.drive << " at " << alias.frequency << " Hz";
         figures += std::to_string(c.drive) + ": " + std::to_string(alias.level_dbc) + " dBc; ";
     }
     RecordProperty("strongest_alias_dbc", figures);
 }
 
-// At drive 0 a quiet signal passes at unit gain, with the top end nearly whole: measured
-// -0.36 dB at 10 kHz, -0.82 dB at 15 kHz and -1.47 dB at 20 kHz, the price of the curve's
-// mean over straight lines between the 96 kHz samples.
+double QuietGainDb(double freq)
+{
+    constexpr double         kLevel = 0.01;
+    const std::vector<float> out    = SettledOutput(0.0f, Sine(freq, kLevel, 48000 + 4096), 4096);
+    return analysis::AmplitudeDb(analysis::ToneAmplitude(out, freq, kSampleRate) / kLevel);
+}
+
+// At drive 0 a quiet signal passes at about unit gain (the post-gain holds the loudness
+// of a -6 dBFS sine, which the curve has softened a little, so quiet signals come out
+// that much louder), with the top end nearly whole: the curve's mean over straight lines
+// between the 96 kHz samples costs a little of the top octave.
 TEST(Overdrive, AQuietSignalKeepsItsTopEndAtDriveZero)
 {
     struct Case
@@ -174,28 +185,23 @@ TEST(Overdrive, AQuietSignalKeepsItsTopEndAtDriveZero)
         double freq;
         double within_db;
     };
-    const Case cases[] = {{100.0, 0.05}, {1000.0, 0.05}, {5000.0, 0.1}, {10000.0, 0.5}, {15000.0, 1.0}, {20000.0, 1.8}};
+    const Case   cases[] = {{100.0, 0.05}, {5000.0, 0.1}, {10000.0, 0.5}, {15000.0, 1.0}, {20000.0, 1.8}};
+    const double unit_db = QuietGainDb(1000.0);
+    EXPECT_LT(std::fabs(unit_db), 0.5);
+    std::string figures;
     for(const Case& c : cases)
     {
-        const std::vector<float> in  = Sine(c.freq, 0.01, 48000 + 4096);
-        const std::vector<float> out = SettledOutput(0.0f, in, 4096);
-        const double             gain_db =
-            analysis::AmplitudeDb(analysis::ToneAmplitude(out, c.freq, kSampleRate) / 0.01);
-        // The post-gain holds the loudness of a -6 dBFS sine, which the curve has softened a
-        // little at drive 0: quiet signals come out that much louder.
-        const double unit_db = analysis::AmplitudeDb(
-            analysis::ToneAmplitude(SettledOutput(0.0f, Sine(1000.0, 0.01, 48000 + 4096), 4096), 1000.0,
-                                    kSampleRate)
-            / 0.01);
-        EXPECT_LT(unit_db, 0.5);
-        EXPECT_NEAR(gain_db, unit_db, c.within_db) << c.freq << " Hz";
+        const double relative_db = QuietGainDb(c.freq) - unit_db;
+        EXPECT_NEAR(relative_db, 0.0, c.within_db) << c.freq << " Hz";
+        figures += std::to_string(c.freq) + " Hz: " + std::to_string(relative_db) + " dB; ";
     }
+    RecordProperty("quiet_gain_against_1khz", figures);
 }
 
 TEST(Overdrive, EachInterleavedChannelHasItsOwnMemory)
 {
-    const std::vector<float> left  = Sine(5000.0, 0.5, 4800);
-    const std::vector<float> right = analysis::Noise(4800, 3);
+    const std::vector<float> left   = Sine(5000.0, 0.5, 4800);
+    const std::vector<float> right  = analysis::Noise(4800, 3);
     daisysp::Overdrive       stereo = MakeOverdrive(0.7f);
     std::vector<float>       stereo_left, stereo_right;
     for(size_t i = 0; i < left.size(); ++i)
@@ -209,7 +215,7 @@ TEST(Overdrive, EachInterleavedChannelHasItsOwnMemory)
 
 TEST(Overdrive, ANonFiniteInputReadsAsSilenceAndLeavesTheOutputFinite)
 {
-    constexpr float kInf   = std::numeric_limits<float>::infinity();
+    constexpr float kInf     = std::numeric_limits<float>::infinity();
     const float     bursts[] = {std::nanf(""), kInf, -kInf, 1e30f, -3.4e38f};
     for(float bad : bursts)
     {
@@ -222,7 +228,9 @@ TEST(Overdrive, ANonFiniteInputReadsAsSilenceAndLeavesTheOutputFinite)
         // clean input (a NaN read as silence), to within the float rounding of the filters.
         std::vector<float> clean = in;
         for(size_t i = 1000; i < 1010; ++i)
-            clean[i] = std::isnan(bad) ? 0.0f : (bad > 0.0f ? daisysp::Overdrive::kInputLimit : -daisysp::Overdrive::kInputLimit);
+            clean[i] = std::isnan(bad) ? 0.0f
+                                       : (bad > 0.0f ? daisysp::Overdrive::kInputLimit
+                                                     : -daisysp::Overdrive::kInputLimit);
         const std::vector<float> reference = Drive(MakeOverdrive(0.9f, 1), clean);
         for(size_t i = 1010; i < out.size(); ++i)
             ASSERT_EQ(out[i], reference[i]) << bad << " sample " << i;

@@ -216,8 +216,8 @@ TEST(ReverbSc, ABurstOfNonFiniteInputLeavesItWorkingAndFinite)
         float bad;
         float reads_as;
     };
-    const float nan     = std::nanf("");
-    const Case  cases[] = {{nan, 0.0f}, {kInf, 1e4f}, {-kInf, -1e4f}, {1e30f, 1e4f}, {-3.4e38f, -1e4f}};
+    const float nan          = std::nanf("");
+    const Case  cases[]      = {{nan, 0.0f}, {kInf, 1e4f}, {-kInf, -1e4f}, {1e30f, 1e4f}, {-3.4e38f, -1e4f}};
     std::vector<float> left  = Noise(48000, 21);
     std::vector<float> right = Noise(48000, 22);
     for(const Case& c : cases)
@@ -225,8 +225,8 @@ TEST(ReverbSc, ABurstOfNonFiniteInputLeavesItWorkingAndFinite)
         std::vector<float> bad_left = left, bad_right = right, read_left = left, read_right = right;
         for(size_t i = 4800; i < 4810; ++i)
         {
-            bad_left[i]  = c.bad;
-            bad_right[i] = i % 2 == 0 ? c.bad : 0.25f;
+            bad_left[i]   = c.bad;
+            bad_right[i]  = i % 2 == 0 ? c.bad : 0.25f;
             read_left[i]  = c.reads_as;
             read_right[i] = i % 2 == 0 ? c.reads_as : 0.25f;
         }

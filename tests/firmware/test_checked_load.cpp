@@ -167,6 +167,34 @@ INSTANTIATE_TEST_SUITE_P(Fields, TakenRecord, ::testing::ValuesIn(kTaken),
                              return std::string(info.param.name);
                          });
 
+TEST(CheckedLoadFields, EveryFieldErasedAloneIsRefused)
+{
+    // All ones is NaN for a float, 255 for a byte and the top of a count: beyond what
+    // any field may hold, so a field the checks leave out shows here.
+    PowerUpEngine();
+    const std::vector<uint8_t> defaults = DefaultSettingsImage();
+    int                        fields   = 0;
+    for(size_t start = 0; start < defaults.size();)
+    {
+        const std::string field = FieldAt(start);
+        size_t            end   = start + 1;
+        while(end < defaults.size() && FieldAt(end) == field)
+            end++;
+        if(field != "pad")
+        {
+            std::vector<uint8_t> record = defaults;
+            for(size_t i = start; i < end; i++)
+                record[i] = 0xFF;
+            PutSlot(0, SlotImage(record, 1));
+            UtilFlashLoad();
+            EXPECT_EQ(sysFlashResult, FLASH_REFUSED) << field;
+            fields++;
+        }
+        start = end;
+    }
+    EXPECT_EQ(fields, 234) << "every element of every field";
+}
+
 TEST(CheckedLoadDefaults, ThePowerOnRecordIsLoadable)
 {
     PowerUpEngine();

@@ -2,6 +2,7 @@
 #include "support_programs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -92,7 +93,8 @@ ProgramRun ScratchDir::HuxsimBench(const std::vector<std::string>& args) const
 }
 
 ProgramRun ScratchDir::Run(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& input_path) const
+                           const std::string&                input_path,
+                           const std::function<void(pid_t)>& while_running) const
 {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
@@ -124,6 +126,8 @@ ProgramRun ScratchDir::Run(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_destroy(&actions);
     if(failed != 0)
         throw std::runtime_error("cannot start " + program);
+    if(while_running)
+        while_running(pid);
     int status = 0;
     waitpid(pid, &status, 0);
 
@@ -132,6 +136,29 @@ ProgramRun ScratchDir::Run(const std::string& program, const std::vector<std::st
     fs::remove(out_path);
     fs::remove(err_path);
     return run;
+}
+
+ProgramRun ScratchDir::Program(const std::string& path, const std::vector<std::string>& args) const
+{
+    return Run(path, args);
+}
+
+ProgramRun ScratchDir::HuxsimSignalled(const std::vector<std::string>& args, const std::string& prefix,
+                                       int signal) const
+{
+    return Run(HUXSIM_PROGRAM, args, "/dev/null", [&](pid_t pid) {
+        // Waiting, not timing: the file shows that the run has begun. The bound only
+        // keeps a broken program from hanging the test.
+        for(int poll = 0; poll < 60000; ++poll)
+        {
+            const std::vector<std::string> names = Files();
+            if(std::any_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return name.rfind(prefix, 0) == 0; }))
+                break;
+            usleep(1000);
+        }
+        kill(pid, signal);
+    });
 }
 
 std::vector<float> Wav::Channel(int channel, size_t from, size_t to) const

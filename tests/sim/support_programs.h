@@ -4,6 +4,9 @@
 
 #include <stdint.h>
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,10 +43,17 @@ class ScratchDir
     ProgramRun Huxsim(const std::vector<std::string>& args) const;
     ProgramRun Huxsim(const std::vector<std::string>& args, const std::string& input) const;
     ProgramRun HuxsimBench(const std::vector<std::string>& args) const;
+    // Any other program, by its full path, as the two above.
+    ProgramRun Program(const std::string& path, const std::vector<std::string>& args) const;
+    // Runs huxsim and sends it `signal` once a file whose name starts with `prefix`
+    // has appeared in the directory (the run is under way).
+    ProgramRun HuxsimSignalled(const std::vector<std::string>& args, const std::string& prefix,
+                               int signal) const;
 
   private:
     ProgramRun Run(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& input_path = "/dev/null") const;
+                   const std::string&                input_path    = "/dev/null",
+                   const std::function<void(pid_t)>& while_running = nullptr) const;
 
     std::string path_;
 };

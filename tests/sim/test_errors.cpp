@@ -1,5 +1,8 @@
 // Every way a run can be asked wrongly: a message naming what is wrong, a non-zero
 // exit status, and no output file left behind.
+#include <signal.h>
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -30,6 +33,12 @@ void WriteInputs(const ScratchDir& dir)
     dir.Write("notes.txt", "these are not samples\n");
     dir.Write("bad.press", "Right\n# fine so far\nJump 3\n");
     dir.Write("late.press", "wait 2\nat 1\n");
+    dir.Write("endless.press", "Right\nwait 1e308\nwait 1e308\n");
+    // 850 s of taps a line: the 102nd line passes a day.
+    std::string taps;
+    for(int line = 0; line < 2000; ++line)
+        taps += "Right 10000\n";
+    dir.Write("long.press", taps);
     dir.Write("key.json", R"({"oscFrequency": 1000})");
     dir.Write("byte.json", R"({"oscWaveform": 256})");
     dir.Write("type.json", R"({"filterFreq": "high"})");
@@ -70,6 +79,35 @@ const ErrorCase kCases[] = {
      {"render", "--fresh-flash", "--script", "late.press"},
      "out.wav",
      "late.press: line 2"},
+    {"ScriptBeyondADay",
+     {"render", "--fresh-flash", "--script", "endless.press"},
+     "out.wav",
+     "endless.press: line 2: the script would go on past 86400 s after power-on"},
+    {"ScriptOfTooManyTaps",
+     {"render", "--fresh-flash", "--script", "long.press"},
+     "out.wav",
+     "long.press: line 102: the script would go on past 86400 s"},
+    {"StopAtNotANumber",
+     {"render", "--fresh-flash", "--stop-at", "nan"},
+     "out.wav",
+     "--stop-at: must be a number"},
+    {"StopAtInfinite",
+     {"render", "--fresh-flash", "--stop-at", "inf"},
+     "out.wav",
+     "--stop-at: must be a number"},
+    {"OutputFromNotANumber",
+     {"render", "--fresh-flash", "--output-from", "nan"},
+     "out.wav",
+     "--output-from: must be a number"},
+    {"MidiStartNotANumber",
+     {"render", "--fresh-flash", "--demo-midi", "--midi-start", "nan"},
+     "out.wav",
+     "--midi-start: must be a number"},
+    {"TailNotANumber", {"render", "--fresh-flash", "--tail", "-nan"}, "out.wav", "--tail: must be a number"},
+    {"PlayStopAtNotANumber",
+     {"play", "--audio", "none", "--fresh-flash", "--stop-at", "nan"},
+     "out.wav",
+     "--stop-at: must be a number"},
     {"MissingScript",
      {"render", "--fresh-flash", "--script", "none.press"},
      "out.wav",
@@ -157,6 +195,20 @@ const ErrorCase kCases[] = {
      "out.wav",
      "dangling.bin: could not be saved"},
     {"PatchWithoutSubcommand", {"patch"}, "out.img", "subcommand"},
+    {"MisspeltMode", {"rendr", "--stop-at", "1"}, "out.wav", "did you mean \"render\" for \"rendr\"?"},
+    {"MisspeltPatchMode", {"patch", "dmp", "x.img"}, "out.json", "did you mean \"dump\" for \"dmp\"?"},
+    {"MisspeltFlag",
+     {"render", "--fresh-flash", "--stop-at=1", "--outptu", "x.wav"},
+     "x.wav",
+     "did you mean \"--output\" for \"--outptu\"?"},
+    {"TwoOutputsOnStandardOutput",
+     {"render", "--fresh-flash", "-o", "-", "--transcript", "-"},
+     "out.wav",
+     "-o - and --transcript - cannot both write to standard output"},
+    {"StandardInputThatIsNoAudio",
+     {"render", "--fresh-flash", "-i", "-"},
+     "out.wav",
+     "standard input: not an audio file that can be read"},
 };
 
 class ErrorPaths : public testing::TestWithParam<ErrorCase>
@@ -199,3 +251,27 @@ TEST(Help, EveryModeAnswersHelp)
     }
     EXPECT_NE(dir.HuxsimBench({"render", "--help"}).out.find("--control"), std::string::npos);
 }
+
+namespace
+{
+class Signals : public testing::TestWithParam<int>
+{};
+}  // namespace
+
+TEST_P(Signals, ARenderStoppedByASignalSaysSoAndLeavesNoFileBehind)
+{
+    ScratchDir                     dir;
+    const std::vector<std::string> before = dir.Files();
+    // An hour of audio: far longer than the test waits for.
+    const auto result = dir.HuxsimSignalled(
+        {"render", "--fresh-flash", "--signal", "noise", "--stop-at", "3600", "--cv-out", "cv.wav"},
+        "out.wav.part", GetParam());
+    EXPECT_EQ(result.exit_code, 128 + GetParam());
+    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    EXPECT_EQ(dir.Files(), before) << "no output file, no temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, Signals, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });

@@ -54,7 +54,9 @@ TEST(Render, TheOutputIs48kHzStereoAsLongAsTheStopTime)
     EXPECT_EQ(wav.channels, 2);
     EXPECT_EQ(wav.Frames(), 24000u);
     EXPECT_NE(result.err.find("rendered 0.500 s"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("of the 1 ms budget"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("audio interrupt, host time on this machine: 500 blocks"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("--target m7"), std::string::npos) << "the board's figure is elsewhere";
 }
 
 TEST(Render, SwitchingTheFilterOnAndLoweringItsCutoffLowersHighFrequencyEnergy)
@@ -134,4 +136,18 @@ TEST(Render, OutputFromLeavesTheStartOutOfTheAudioFileOnly)
     ASSERT_EQ(part.Frames(), all.Frames() - 9600);
     EXPECT_EQ(part.Channel(0, 0, part.Frames()), all.Channel(0, 9600, all.Frames()));
     EXPECT_EQ(dir.Read("display.txt"), whole_display) << "the run itself is the same";
+}
+
+TEST(Render, PressesPastTheEndAreReportedNotRun)
+{
+    ScratchDir dir;
+    dir.Write("many.press", "Right 5000\n");
+    const auto result =
+        dir.Huxsim({"render", "--fresh-flash", "--script", "many.press", "--stop-at", "1", "-q"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find(
+                  "note: the press script presses buttons until 425.155 s after power-on, past the end of "
+                  "the render at 1.1 s after power-on; 4989 of its presses came too late"),
+              std::string::npos)
+        << result.err;
 }

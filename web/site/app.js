@@ -1,7 +1,7 @@
 // The page: the unit's panel, its sound through an audio worklet, the note keyboard,
 // MIDI, presets, patches, the flash kept in the browser and recording.
 import { instantiateBoard } from './board_module.js';
-import { patchToImage, imageToPatch } from './offline.js';
+import { patchToImage, flashToPatch } from './offline.js';
 import { loadFlash, storeFlash, eraseFlash } from './flash_store.js';
 import { kPanelKeys, kNoteKeys, kLowestOctave, kHighestOctave, kFirstOctave, kVelocity, kReleaseVelocity, noteOf, noteName } from './keys.js';
 import { wavFile } from './wav.js';
@@ -18,13 +18,20 @@ const page = {
   node: null,
   flash: loadFlash(),
   controls: [0, 0, 0, 0, 0, 0],
-  display: ['', ''],
   octave: kFirstOctave,
   sounding: new Map(), // key -> note
   recording: null,
   externalSource: null,
   peaks: [],
+  presets: new Map(), // file -> { file, text, name, description }
+  transcriptWaiters: [],
 };
+
+// Every picture the display has shown since power-on, as huxsim's transcript has them.
+page.transcript = () => new Promise((resolve) => {
+  page.transcriptWaiters.push(resolve);
+  send({ type: 'transcript' });
+});
 window.huxPage = page; // for the browser tests and the curious
 
 const $ = (id) => document.getElementById(id);
@@ -49,7 +56,6 @@ function buildDisplay() {
 function drawDisplay(text) {
   const [row0, row1, cursor] = text.split('\n');
   const [row, col, on, blink] = cursor.split(' ').map(Number);
-  page.display = [row0, row1];
   const cells = $('display').children;
   [row0, row1].forEach((line, r) => {
     for (let c = 0; c < 16; ++c) {
@@ -98,6 +104,9 @@ function onBoardMessage({ data }) {
         ? 'The unit rebooted into its bootloader; a browser has no firmware to upload, so it starts again.'
         : 'The unit reset and starts again.');
       break;
+    case 'transcript':
+      page.transcriptWaiters.splice(0).forEach((resolve) => resolve(data.text));
+      break;
     case 'recorded':
       if (page.recording) page.recording.push(data.samples);
       break;
@@ -133,7 +142,10 @@ async function switchOn() {
     },
   });
   node.port.onmessage = onBoardMessage;
-  node.onprocessorerror = () => say('The unit stopped with an error (see the console).', { error: true });
+  node.onprocessorerror = (event) => {
+    console.error('the board stopped with an error', event);
+    say('The unit stopped with an error (see the console).', { error: true });
+  };
   node.connect(context.destination);
   page.context = context;
   page.node = node;
@@ -203,6 +215,7 @@ function buildPiano() {
     const key = document.createElement('div');
     key.className = 'black';
     key.dataset.note = noteOf(page.octave, Number(semitone));
+    key.innerHTML = `<span class="key-label">${kNoteKeys[semitone]}</span>`;
     key.style.left = `${((after + 1) / whites.length) * 100 - 2.25}%`;
     piano.append(key);
   }
@@ -220,9 +233,12 @@ function buildPiano() {
 
 function wireKeys() {
   window.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.metaKey || event.altKey || event.target.tagName === 'SELECT') return;
+    // A focused list or slider keeps its own keys.
+    if (event.ctrlKey || event.metaKey || event.altKey || ['SELECT', 'INPUT'].includes(event.target.tagName)) return;
     if (event.key in kPanelKeys) {
+      // Space and Enter would also click whichever page button has the focus.
       event.preventDefault();
+      if (document.activeElement?.tagName === 'BUTTON') document.activeElement.blur();
       if (!event.repeat) pressPanel(kPanelKeys[event.key], true);
       return;
     }
@@ -237,8 +253,12 @@ function wireKeys() {
     }
   });
   window.addEventListener('keyup', (event) => {
-    if (event.key in kPanelKeys) pressPanel(kPanelKeys[event.key], false);
-    else noteOff(`key-${event.key}`);
+    if (event.key in kPanelKeys) {
+      event.preventDefault();
+      pressPanel(kPanelKeys[event.key], false);
+    } else {
+      noteOff(`key-${event.key}`);
+    }
   });
   window.addEventListener('blur', () => {
     for (const key of [...page.sounding.keys()]) noteOff(key);
@@ -269,7 +289,7 @@ async function wireMidi() {
     access.onstatechange = listen;
     listen();
   } catch (error) {
-    $('midi-status').textContent = `MIDI not allowed (${error.message}).`;
+    $('midi-status').textContent = `No MIDI (${error.message}).`;
   }
 }
 
@@ -347,19 +367,36 @@ function loadPatchText(text, name) {
   return true;
 }
 
+// The presets folder's index names the files; each file may carry its own name and
+// a one-line description, shown in the list.
 async function listPresets() {
+  const list = $('presets');
   try {
     const response = await fetch('presets/index.json');
-    const names = response.ok ? await response.json() : [];
-    for (const name of names) {
+    const files = response.ok ? await response.json() : [];
+    const presets = await Promise.all(files.map(async (file) => {
+      const text = await (await fetch(`presets/${encodeURIComponent(file)}`)).text();
+      let about = {};
+      try {
+        about = JSON.parse(text);
+      } catch {
+        // The codec reports what is wrong with it when it is chosen.
+      }
+      return { file, text, name: typeof about.name === 'string' ? about.name : file.replace(/\.json$/, ''),
+        description: typeof about.description === 'string' ? about.description : '' };
+    }));
+    for (const preset of presets) {
       const option = document.createElement('option');
-      option.value = name;
-      option.textContent = name.replace(/\.json$/, '');
-      $('presets').append(option);
+      option.value = preset.file;
+      option.textContent = preset.name;
+      option.title = preset.description;
+      list.append(option);
     }
-    if (names.length === 0) $('presets').disabled = true;
-  } catch {
-    $('presets').disabled = true;
+    page.presets = new Map(presets.map((preset) => [preset.file, preset]));
+    list.disabled = presets.length === 0;
+  } catch (error) {
+    list.disabled = true;
+    say(`The presets could not be read: ${error.message}`, { error: true });
   }
 }
 
@@ -372,13 +409,9 @@ function download(blob, name) {
 }
 
 function exportPatch() {
-  const sector = page.flash.get(0);
-  if (!sector) {
-    say('The unit has no saved settings yet: save on its system page ("S"), or import a patch.', { error: true });
-    return;
-  }
   try {
-    download(new Blob([imageToPatch(page.codec, sector, 'the flash')], { type: 'application/json' }), 'patch.json');
+    const text = flashToPatch(page.codec, page.flash, 'the flash');
+    download(new Blob([text], { type: 'application/json' }), 'patch.json');
   } catch (error) {
     say(error.message, { error: true });
   }
@@ -406,11 +439,11 @@ function toggleRecording() {
 
 function wireTools() {
   $('input').addEventListener('change', () => chooseInput($('input').value));
-  $('presets').addEventListener('change', async () => {
-    const name = $('presets').value;
-    if (!name) return;
-    const response = await fetch(`presets/${encodeURIComponent(name)}`);
-    loadPatchText(await response.text(), name);
+  $('presets').addEventListener('change', () => {
+    const preset = page.presets.get($('presets').value);
+    if (preset && loadPatchText(preset.text, preset.file) && preset.description) {
+      say(`${preset.name}: ${preset.description}`);
+    }
   });
   $('import').addEventListener('change', async () => {
     const file = $('import').files[0];
@@ -420,6 +453,13 @@ function wireTools() {
   $('export').addEventListener('click', exportPatch);
   $('record').addEventListener('click', toggleRecording);
   $('power').addEventListener('click', () => send({ type: 'power-cycle' }));
+  // The board's upload button: held through a pass of the control loop, the firmware
+  // reboots into its bootloader.
+  const upload = $('upload');
+  upload.addEventListener('pointerdown', () => send({ type: 'upload', pressed: true }));
+  for (const release of ['pointerup', 'pointercancel', 'pointerleave']) {
+    upload.addEventListener(release, () => send({ type: 'upload', pressed: false }));
+  }
   $('erase').addEventListener('click', () => {
     page.flash.clear();
     eraseFlash();
@@ -450,9 +490,8 @@ async function main() {
   wirePanel();
   wireKeys();
   wireTools();
-  listPresets();
   wireMidi();
-  await loadModule();
+  await Promise.all([listPresets(), loadModule()]);
   $('start-button').addEventListener('click', () =>
     switchOn().catch((error) => say(`Cannot start the audio: ${error.message}`, { error: true })));
   document.body.dataset.ready = 'true';

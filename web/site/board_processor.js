@@ -14,6 +14,7 @@ if (typeof globalThis.performance === 'undefined') {
 
 const kStateEveryFrames = 960; // 20 ms between pictures sent to the page
 const kRecordChunkFrames = 4800; // recorded output goes to the page 0.1 s at a time
+const kSectorBytes = 4096;
 
 class InputSignal {
   constructor() {
@@ -75,11 +76,12 @@ class BoardProcessor extends AudioWorkletProcessor {
     this.framesSinceState = kStateEveryFrames;
     this.lastDisplay = '';
     this.port.onmessage = (event) => this.onMessage(event.data);
-    this.powerOn({ loadSaved: false });
+    this.powerOn();
   }
 
-  // A power-on: a fresh instance with the flash as the page keeps it.
-  powerOn({ loadSaved }) {
+  // A power-on: a fresh instance with the flash as the page keeps it; with a patch, the
+  // patch saved into it first and the presses that load it on the system page.
+  powerOn({ patch = null } = {}) {
     const board = instantiateBoard(this.wasmModule, {
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
@@ -89,8 +91,13 @@ class BoardProcessor extends AudioWorkletProcessor {
       board._hux_flash_load(offset);
     }
     this.controls.forEach((fraction, k) => board._hux_control(k, fraction));
-    if (loadSaved) board._hux_live_load_saved();
     this.board = board;
+    if (patch) {
+      writeScratch(board, patch);
+      board._hux_flash_put_patch();
+      board._hux_live_load_saved();
+      this.keepSectors(0, board._hux_flash_slots_size());
+    }
     this.erasesSeen = 0;
     this.lastDisplay = '';
     board._hux_want(128);
@@ -120,18 +127,18 @@ class BoardProcessor extends AudioWorkletProcessor {
         this.signal.set(message);
         break;
       case 'load-patch':
-        // As huxsim does with --patch: the patch in the flash's first slot, then a
-        // power-on and the presses that load it on the system page.
-        this.flashSectors.set(0, this.sectorWith(message.image));
-        this.powerOn({ loadSaved: true });
-        this.port.postMessage({ type: 'flash', sectors: [[0, this.flashSectors.get(0)]] });
+        // As huxsim does with --patch.
+        this.powerOn({ patch: message.image });
         break;
       case 'erase-flash':
         this.flashSectors.clear();
-        this.powerOn({ loadSaved: false });
+        this.powerOn();
+        break;
+      case 'transcript':
+        this.port.postMessage({ type: 'transcript', text: board.UTF8ToString(board._hux_display_transcript()) });
         break;
       case 'power-cycle':
-        this.powerOn({ loadSaved: false });
+        this.powerOn();
         break;
       case 'record':
         if (!message.on && this.recording && this.recording.frames > 0) {
@@ -142,15 +149,6 @@ class BoardProcessor extends AudioWorkletProcessor {
       default:
         break;
     }
-  }
-
-  // The first flash sector with `image` at its start; the rest as the flash holds it.
-  sectorWith(image) {
-    const sector = new Uint8Array(4096).fill(0xff);
-    const kept = this.flashSectors.get(0);
-    if (kept) sector.set(kept.subarray(0, 4096));
-    sector.set(image, 0);
-    return sector;
   }
 
   process(inputs, outputs) {
@@ -169,7 +167,7 @@ class BoardProcessor extends AudioWorkletProcessor {
     }
     if (board._hux_run_ended()) {
       this.port.postMessage({ type: 'reset', bootloader: board._hux_end_reason() === 2 });
-      this.powerOn({ loadSaved: false });
+      this.powerOn();
       return true;
     }
     board._hux_quantum_out(frames);
@@ -208,19 +206,22 @@ class BoardProcessor extends AudioWorkletProcessor {
   storeFlashAfterSaves() {
     const board = this.board;
     const erases = board._hux_flash_erases();
-    if (erases === this.erasesSeen) return;
-    const sectors = [];
     for (let k = this.erasesSeen; k < erases; ++k) {
-      const first = board._hux_flash_erase_first(k);
-      const end = board._hux_flash_erase_end(k);
-      for (let offset = first; offset < end; offset += 4096) {
-        const address = board._hux_flash_read(offset, 4096);
-        const bytes = board.HEAPU8.slice(address, address + 4096);
-        this.flashSectors.set(offset, bytes);
-        sectors.push([offset, bytes]);
-      }
+      this.keepSectors(board._hux_flash_erase_first(k), board._hux_flash_erase_end(k));
     }
     this.erasesSeen = erases;
+  }
+
+  // The flash's sectors over [first, end) into the page's keeping.
+  keepSectors(first, end) {
+    const board = this.board;
+    const sectors = [];
+    for (let offset = first - (first % kSectorBytes); offset < end; offset += kSectorBytes) {
+      const address = board._hux_flash_read(offset, kSectorBytes);
+      const bytes = board.HEAPU8.slice(address, address + kSectorBytes);
+      this.flashSectors.set(offset, bytes);
+      sectors.push([offset, bytes]);
+    }
     this.port.postMessage({ type: 'flash', sectors });
   }
 

@@ -32,10 +32,16 @@ export function patchToImage(board, text, name = 'patch.json') {
   return board.HEAPU8.slice(address, address + board._hux_patch_image_size());
 }
 
-// A settings image to the patch text huxsim's `patch dump` writes.
-export function imageToPatch(board, image, name = 'flash') {
-  writeScratch(board, image);
-  const text = withCString(board, name, (address) => board.UTF8ToString(board._hux_image_to_patch(address)));
+// The settings slots at the start of the flash (a Map of sector offset to bytes, the
+// rest erased) to the patch text of their current save, as huxsim's `patch dump`
+// writes it.
+export function flashToPatch(board, sectors, name = 'the flash') {
+  const slots = new Uint8Array(board._hux_flash_slots_size()).fill(0xff);
+  for (const [offset, bytes] of sectors) {
+    if (offset < slots.length) slots.set(bytes.subarray(0, slots.length - offset), offset);
+  }
+  writeScratch(board, slots);
+  const text = withCString(board, name, (address) => board.UTF8ToString(board._hux_flash_to_patch(address)));
   if (text.startsWith('!')) throw new Error(text.slice(1));
   return text;
 }

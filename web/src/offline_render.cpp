@@ -3,17 +3,23 @@
 // instance of the module (a power-on), never on the one that plays live.
 //
 // The inputs arrive as the options of a render, in JSON:
-//   {"seconds": 3, "script": "Right\nDown\n", "patch": "{...}", "demoMidi": true,
-//    "midiStart": 8.5, "controls": ["C0=0.5", "P1=1.2V"]}
+//   {"seconds": 3, "script": "Right\nDown\n", "patch": "{...}", "sets": ["oscOn=true"],
+//    "demoMidi": true, "midiStart": 8.5, "controls": ["C0=0.5", "P1=1.2V"]}
 // plus, optionally, the input audio (48 kHz interleaved stereo) handed over first. The
 // press script and the patch go through the simulator's own readers (written to the
 // module's in-memory file system first), so errors read as huxsim's do.
+//
+// The render keeps huxsim render's clock: it starts with the first audio block once the
+// board is ready (audio started, and a patch loaded on the system page when there is
+// one); the input audio, the MIDI and the length count from there, the presses and the
+// display transcript from power-on.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <exception>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +31,7 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/world.h"
-#include "patch/patch_files.h"
+#include "patch/patch_request.h"
 #include "scratch.h"
 #include "world/demo_phrase.h"
 #include "world/world_setup.h"
@@ -34,62 +40,112 @@ int firmware_main();
 
 namespace
 {
-std::vector<float> input_audio;   // interleaved stereo
-std::vector<float> output_audio;  // interleaved stereo, silence before audio starts
+// As huxsim render: a firmware that has not started its audio this long after it
+// could has nothing to render.
+constexpr double kStartDeadlineSeconds = 10.0;
+
+std::vector<float> input_audio;   // interleaved stereo, from the render's start
+std::vector<float> output_audio;  // interleaved stereo, from the render's start
 std::string        transcript;
+// The power-on frame of the render's first block, once it has run.
+std::optional<uint64_t> render_start;
 
 std::string WrittenFile(const std::string& name, const std::string& text)
 {
-    const std::string path = "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    std::ofstream(name, std::ios::binary) << text;
+    return name;
+}
+
+template <typename T>
+T OptionOr(const nlohmann::json& options, const char* key, T otherwise)
+{
+    return options.contains(key) ? options[key].get<T>() : otherwise;
+}
+
+struct RenderInputs
+{
+    std::optional<huxsim::SettingsImage>  patch;
+    huxsim::PressScript                   presses;
+    std::vector<huxsim::ControlInput>     controls;
+    std::vector<huxsim::TimedMidiMessage> midi;
+    double                                midi_start = 0.0;
+    uint64_t                              ready_frame   = 0;
+    uint64_t                              length_frames = 0;
+};
+
+RenderInputs LoadInputs(const nlohmann::json& options)
+{
+    RenderInputs       inputs;
+    huxsim::PatchRequest request;
+    if(options.contains("patch"))
+        request.path = WrittenFile("patch.json", options["patch"].get<std::string>());
+    request.sets = OptionOr(options, "sets", std::vector<std::string>{});
+    std::ostringstream notes;
+    inputs.patch   = huxsim::LoadRequestedPatch(request, notes);
+    inputs.presses = huxsim::LoadPresses(inputs.patch.has_value(),
+                                         options.contains("script")
+                                             ? WrittenFile("script.press", options["script"].get<std::string>())
+                                             : "");
+    inputs.controls = huxsim::LoadControls(OptionOr(options, "controls", std::vector<std::string>{}), {});
+    if(OptionOr(options, "demoMidi", false))
+        inputs.midi = huxsim::ReadStandardMidiFile(huxsim::DemoPhraseFile());
+    inputs.midi_start    = OptionOr(options, "midiStart", 0.0);
+    inputs.ready_frame   = inputs.patch ? huxsim::FrameAt(huxsim::PatchLoadedSeconds()) : 0;
+    inputs.length_frames = huxsim::FrameAt(options.at("seconds").get<double>());
+    return inputs;
+}
+
+// The inputs that run on the render's clock, from its first block on.
+void StartInputs(const RenderInputs& inputs, uint64_t start)
+{
+    host::World::Get().StopAtFrame(start + inputs.length_frames);
+    huxsim::MidiLine line;
+    for(const huxsim::TimedMidiMessage& message : inputs.midi)
+        line.Send(static_cast<double>(start) / host::kSampleRate + inputs.midi_start + message.seconds,
+                  message.bytes);
+    huxsim::SetControls(inputs.controls, start);
 }
 
 void Render(const nlohmann::json& options)
 {
-    const double   seconds   = options.at("seconds").get<double>();
-    const uint64_t end_frame = huxsim::FrameAt(seconds);
+    const RenderInputs inputs = LoadInputs(options);
+    huxsim::SetUpFlash(true, "", inputs.patch);
+    host::World::Get().StopAtFrame(inputs.ready_frame + huxsim::FrameAt(kStartDeadlineSeconds));
+    output_audio.assign(2 * inputs.length_frames, 0.0f);
 
-    std::optional<huxsim::SettingsImage> patch;
-    if(options.contains("patch"))
-        patch = huxsim::LoadPatchFile(WrittenFile("patch.json", options["patch"].get<std::string>()));
-    const std::string script_path =
-        options.contains("script") ? WrittenFile("script.press", options["script"].get<std::string>()) : "";
-    const huxsim::PressScript presses = huxsim::LoadPresses(patch.has_value(), script_path);
-
-    std::vector<std::string> controls;
-    if(options.contains("controls"))
-        controls = options["controls"].get<std::vector<std::string>>();
-
-    huxsim::SetUpFlash(true, "", patch);
-    host::World::Get().StopAtFrame(end_frame);
-    output_audio.assign(2 * end_frame, 0.0f);
-    host::Audio::Get().SetSource([](float* in, size_t frames, uint64_t first_frame) {
-        for(size_t k = 0; k < 2 * frames; ++k)
+    render_start.reset();
+    host::Audio::Get().SetSource([&inputs](float* in, size_t frames, uint64_t first_frame) {
+        if(!render_start && first_frame >= inputs.ready_frame)
         {
-            const size_t at = 2 * first_frame + k;
-            in[k]           = at < input_audio.size() ? input_audio[at] : 0.0f;
+            render_start = first_frame;
+            StartInputs(inputs, first_frame);
         }
+        if(!render_start)
+            return;
+        const size_t from = 2 * (first_frame - *render_start);
+        for(size_t k = 0; k < 2 * frames; ++k)
+            in[k] = from + k < input_audio.size() ? input_audio[from + k] : 0.0f;
     });
     host::Audio::Get().SetSink([](const float* out, size_t frames, uint64_t first_frame) {
-        const size_t from = 2 * first_frame;
+        if(!render_start)
+            return;
+        const size_t from = 2 * (first_frame - *render_start);
         const size_t to   = std::min(output_audio.size(), from + 2 * frames);
         if(from < to)
             std::copy(out, out + (to - from), output_audio.begin() + from);
     });
-    if(options.value("demoMidi", false))
-    {
-        huxsim::MidiLine line;
-        const double     start = options.value("midiStart", 0.0);
-        for(const huxsim::TimedMidiMessage& message : huxsim::ReadStandardMidiFile(huxsim::DemoPhraseFile()))
-            line.Send(start + message.seconds, message.bytes);
-    }
-    huxsim::SetControls(huxsim::LoadControls(controls, {}));
-    huxsim::SchedulePresses(presses);
+    // Constant levels hold from power-on; curves hold their first level until the
+    // render starts.
+    huxsim::SetControls(inputs.controls, inputs.ready_frame);
+    huxsim::SchedulePresses(inputs.presses);
 
     const host::RunEnded ended = host::RunFirmware(firmware_main);
+    if(!render_start)
+        throw std::runtime_error("the firmware did not start its audio, so there is nothing to render");
     // A reset ends the output early: the rest is silence, as in a desktop render.
-    std::fill(output_audio.begin() + 2 * std::min(ended.frame, end_frame), output_audio.end(), 0.0f);
+    const uint64_t start = *render_start;
+    const uint64_t ran   = ended.frame > start ? std::min(ended.frame - start, inputs.length_frames) : 0;
+    std::fill(output_audio.begin() + 2 * ran, output_audio.end(), 0.0f);
     transcript = huxsim::DisplayTranscript(host::Display::Get().History());
 }
 }  // namespace

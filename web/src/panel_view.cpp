@@ -27,6 +27,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_display()
                            + " " + (display.CursorOn() ? "1" : "0") + " " + (display.CursorBlink() ? "1" : "0"));
 }
 
+// Every picture since power-on, as huxsim's display transcript writes them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_display_transcript()
+{
+    return web::AnswerText(huxsim::DisplayTranscript(host::Display::Get().History()));
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE float hux_cv_volts(int channel)
 {
     return host::Dac::Get().Volts(channel);

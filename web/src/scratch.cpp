@@ -27,8 +27,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* hux_scratch(uint32_t size)
     web::Scratch().assign(size, 0);
     return web::Scratch().data();
 }
-
-extern "C" EMSCRIPTEN_KEEPALIVE uint32_t hux_scratch_size()
-{
-    return static_cast<uint32_t>(web::Scratch().size());
-}

@@ -83,6 +83,7 @@ after(async () => {
 describe('the offline render against huxsim render', () => {
   const demoScript = path.join(repoRoot, 'sim/demo/demo.press');
   const leadPatch = path.join(fixturesDir, 'saw-lead.json');
+  const everyStage = path.join(fixturesDir, 'every-stage.json');
   const cases = [
     {
       name: 'the demo: its press script, then the built-in MIDI phrase',
@@ -105,6 +106,16 @@ describe('the offline render against huxsim render', () => {
       host: ['--patch', leadPatch, '--demo-midi', '--midi-start', '1', '--control', 'C0=0.3', '--control', 'P1=1.2V',
         '--stop-at', '3'],
       input: inputAudio(3),
+    },
+    {
+      // Every stage on, the low-frequency oscillators and random sequencers
+      // modulating them: the set-up arithmetic of every module and the random choices.
+      name: 'every stage on, with modulation',
+      options: {
+        seconds: 5, patch: fs.readFileSync(everyStage, 'utf8'), demoMidi: true, midiStart: 1, controls: ['C0=0.4'],
+      },
+      host: ['--patch', everyStage, '--demo-midi', '--midi-start', '1', '--control', 'C0=0.4', '--stop-at', '5'],
+      input: inputAudio(5),
     },
   ];
   for (const { name, options, host, input } of cases) {

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  fixturesDir, hostRender, lastPicture, letTimePass, openBrowser, openPage, peakOver, picture, switchOn,
+  fixturesDir, hostRender, lastPicture, letTimePass, openBrowser, openPage, peakOver, picture, siteDir, switchOn,
 } from './support.js';
 
 const kLeadPatch = path.join(fixturesDir, 'saw-lead.json');
@@ -31,6 +31,30 @@ async function notePeak(page, hold, release) {
   const peak = await peakOver(page, 0.3);
   await release();
   return peak;
+}
+
+// A second of a 440 Hz sine at 44.1 kHz as a 16-bit WAV, dropped on the page.
+async function dropAudioFile(page) {
+  await page.evaluate(() => {
+    const rate = 44100;
+    const view = new DataView(new ArrayBuffer(44 + 2 * rate));
+    [...'RIFF'].forEach((c, k) => view.setUint8(k, c.charCodeAt(0)));
+    view.setUint32(4, 36 + 2 * rate, true);
+    [...'WAVEfmt '].forEach((c, k) => view.setUint8(8 + k, c.charCodeAt(0)));
+    view.setUint32(16, 16, true);
+    view.setUint16(20, 1, true);
+    view.setUint16(22, 1, true);
+    view.setUint32(24, rate, true);
+    view.setUint32(28, 2 * rate, true);
+    view.setUint16(32, 2, true);
+    view.setUint16(34, 16, true);
+    [...'data'].forEach((c, k) => view.setUint8(36 + k, c.charCodeAt(0)));
+    view.setUint32(40, 2 * rate, true);
+    for (let k = 0; k < rate; ++k) view.setInt16(44 + 2 * k, 12000 * Math.sin((2 * Math.PI * 440 * k) / rate), true);
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([view.buffer], 'tone.wav', { type: 'audio/wav' }));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
 }
 
 const keyA = (page) => [() => page.keyboard.down('a'), () => page.keyboard.up('a')];
@@ -59,6 +83,7 @@ describe('sound, patches and presets', () => {
     assert.ok((await notePeak(page, ...keyA(page))) > kAudible, 'a note from the computer keyboard');
 
     const piano = page.locator('#piano .white').nth(2);
+    await piano.scrollIntoViewIfNeeded();
     const box = await piano.boundingBox();
     const peak = await notePeak(
       page,
@@ -101,6 +126,70 @@ describe('sound, patches and presets', () => {
     await letTimePass(page, kLoadSeconds);
     assert.deepEqual(await picture(page), hostPatchPicture());
     assert.ok((await notePeak(page, ...keyA(page))) > kAudible);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  // A patch of power-on settings with the slicer off passes the input straight
+  // through (the slicer cuts it at random, and would drop an impulse now and then).
+  const kThroughPatch = { name: 'thru.json', mimeType: 'application/json',
+    buffer: Buffer.from('{"settingsVersion": 3, "slicerOn": false}') };
+  const inputs = [
+    { name: 'the built-in sine', choose: (page) => page.selectOption('#input', 'sine') },
+    { name: 'the built-in noise', choose: (page) => page.selectOption('#input', 'noise') },
+    { name: 'the built-in impulse', choose: (page) => page.selectOption('#input', 'impulse') },
+    { name: 'the microphone', choose: (page) => page.selectOption('#input', 'microphone') },
+    { name: 'an audio file dropped on the page', choose: dropAudioFile },
+  ];
+  for (const { name, choose } of inputs) {
+    it(`takes its input from ${name}`, async () => {
+      const { page, errors, context } = await openPage(session);
+      await switchOn(page);
+      await page.setInputFiles('#import', kThroughPatch);
+      await letTimePass(page, kLoadSeconds);
+      assert.ok((await peakOver(page, 0.3)) < kSilent, 'silence in, silence out');
+      await choose(page);
+      // Long enough for a second's impulse and the fake microphone's beep each second.
+      assert.ok((await peakOver(page, 1.2)) > kAudible);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  it('records the output into a WAV file', async () => {
+    const { page, errors, context } = await openPage(session);
+    await switchOn(page);
+    await importLead(page);
+    await page.click('#record');
+    await notePeak(page, ...keyA(page));
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
+    const wav = fs.readFileSync(await download.path());
+    assert.equal(wav.toString('latin1', 0, 4), 'RIFF');
+    assert.deepEqual([wav.readUInt16LE(20), wav.readUInt16LE(22), wav.readUInt32LE(24)], [3, 2, 48000]);
+    const samples = new Float32Array(wav.buffer.slice(wav.byteOffset + 44, wav.byteOffset + wav.length));
+    assert.ok(samples.length / 2 >= 0.3 * 48000, 'at least the note');
+    assert.ok(samples.some((s) => Math.abs(s) > kAudible));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('reads every preset of the repository\'s folder', async () => {
+    const { page, errors, context } = await openPage(session);
+    const refused = await page.evaluate(async () => {
+      const { patchToImage } = await import('./offline.js');
+      const refusals = [];
+      for (const { file, text } of window.huxPage.presets.values()) {
+        try {
+          patchToImage(window.huxPage.codec, text, file);
+        } catch (error) {
+          refusals.push(error.message);
+        }
+      }
+      return refusals;
+    });
+    assert.deepEqual(refused, []);
+    const files = JSON.parse(fs.readFileSync(path.join(siteDir, 'presets/index.json'), 'utf8'));
+    assert.equal(await page.locator('#presets option[value$=".json"]').count(), files.length);
     assert.deepEqual(errors, []);
     await context.close();
   });

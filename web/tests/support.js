@@ -60,13 +60,24 @@ export function lastPicture(transcript) {
   return { rows: `${row0}\n${row1}`, cursor };
 }
 
+// The pictures of a transcript in their order, without their times: what a person
+// saw, whatever the moment each press came.
+export function pictureSequence(transcript) {
+  const lines = transcript.trimEnd().split('\n');
+  const pictures = [];
+  for (let k = 0; k + 1 < lines.length; k += 2) pictures.push(`${lines[k].slice(12)}\n${lines[k + 1].slice(12)}`);
+  return pictures;
+}
+
 // ---- the browser
 
 export async function openBrowser() {
   const { server, url } = await serve(siteDir);
   const browser = await chromium.launch({
     executablePath: chromiumPath,
-    args: ['--autoplay-policy=no-user-gesture-required'],
+    // Sound without a click first, and a fake microphone (a beep) granted without asking.
+    args: ['--autoplay-policy=no-user-gesture-required', '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream'],
   });
   return {
     url,
@@ -142,6 +153,11 @@ export async function picture(page) {
   });
 }
 
+// The board's display transcript since power-on.
+export async function pageTranscript(page) {
+  return page.evaluate(() => window.huxPage.transcript());
+}
+
 // The loudest output sample reported over `seconds` of simulated time.
 export async function peakOver(page, seconds) {
   await page.evaluate(() => { window.huxPage.peaks.length = 0; });
@@ -149,7 +165,6 @@ export async function peakOver(page, seconds) {
   return page.evaluate(() => Math.max(0, ...window.huxPage.peaks));
 }
 
-export const kPanelButtons = { Up: 'Up', Down: 'Down', Left: 'Left', Right: 'Right', Select: 'Select' };
 const kButtonNumbers = { Up: 1, Down: 2, Left: 3, Right: 4, Select: 5 };
 
 // Clicks a panel button on the page with the mouse.

@@ -80,6 +80,13 @@ void Audio::RunBlock(uint64_t first_frame)
         sink_(out, kBlockFrames, first_frame);
 }
 
+void Audio::Input(float* interleaved, uint64_t first_frame)
+{
+    std::fill(interleaved, interleaved + kBlockFloats, 0.0f);
+    if(source_)
+        source_(interleaved, kBlockFrames, first_frame);
+}
+
 void Audio::Replay(const float* interleaved, uint64_t first_frame)
 {
     ++blocks_;

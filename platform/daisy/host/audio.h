@@ -35,8 +35,10 @@ class Audio
     // One interrupt: the block of frames [first_frame, first_frame + 48) through the
     // source, the callback and the sink. The clock calls this at each boundary.
     void RunBlock(uint64_t first_frame);
-    // A block the callback computed elsewhere (on the Cortex-M7 target): to the sink,
-    // as one from RunBlock would go.
+    // For a firmware that runs elsewhere (the Cortex-M7 target): the input of the block
+    // from `first_frame` (96 floats) as the source gives it, and a block its callback
+    // computed, to the sink, as one from RunBlock would go.
+    void Input(float* interleaved, uint64_t first_frame);
     void Replay(const float* interleaved, uint64_t first_frame);
 
   private:

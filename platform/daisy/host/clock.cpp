@@ -30,6 +30,11 @@ double Clock::Seconds()
     return static_cast<double>(frames_now) / kSampleRate;
 }
 
+void Clock::MoveTo(uint64_t frame)
+{
+    frames_now = frame;
+}
+
 void Clock::AdvanceMs(uint32_t ms)
 {
     // What the firmware drew since its last wait is on the glass while time passes.

@@ -24,6 +24,10 @@ class Clock
     // host::RunEnded.
     static void AdvanceMs(uint32_t ms);
 
+    // For a firmware that runs elsewhere (the Cortex-M7 target), whose world the host
+    // keeps: the clock at the block boundary that run has reached.
+    static void MoveTo(uint64_t frame);
+
   private:
     // The block boundary to go to next when no audio block has to run before it.
     static uint64_t NextBoundaryOfInterest(uint64_t end);

@@ -26,19 +26,11 @@ struct OutputBlock
 };
 
 daisy::AudioHandle::InterleavingAudioCallback callback = nullptr;
-int                                           input    = -1;
 int                                           output   = -1;
 OutputBlock                                   pending[kBlocksPerWrite];
 size_t                                        pending_count = 0;
 m7world::BlockFigures                         figures;
 uint64_t                                      total = 0;
-
-void ReadInput(float* in, uint32_t first_frame)
-{
-    memset(in, 0, kBlockFloats * sizeof(float));
-    if(input >= 0 && Seek(input, first_frame * 2 * sizeof(float)))
-        Read(input, in, kBlockFloats * sizeof(float));
-}
 
 void WritePending()
 {
@@ -59,9 +51,8 @@ void Count(uint32_t instructions)
 }
 }  // namespace
 
-void OpenAudioFiles()
+void OpenAudioOutput()
 {
-    input  = Open(m7world::kAudioInFile, OpenMode::Read);
     output = Open(m7world::kAudioOutFile, OpenMode::Write);
 }
 
@@ -70,12 +61,15 @@ void StartAudio(daisy::AudioHandle::InterleavingAudioCallback cb)
     callback = cb;
 }
 
-void RunAudioBlock(uint32_t first_frame)
+bool AudioStarted()
+{
+    return callback != nullptr;
+}
+
+void RunAudioBlock(uint32_t first_frame, const float* in)
 {
     if(callback == nullptr)
         return;
-    float in[kBlockFloats];
-    ReadInput(in, first_frame);
     OutputBlock& block = pending[pending_count++];
     block.first_frame  = first_frame;
     memset(block.samples, 0, sizeof block.samples);

@@ -89,8 +89,9 @@ extern "C" void SysTick_Handler()
     const uint32_t block_start = m7::Frames();
     m7::millis_now             = m7::millis_now + 1;
     const uint32_t now         = m7::Frames();
-    m7::ApplyWorldInputs(now);
-    m7::RunAudioBlock(block_start);
-    if(m7::StopReached(now))
+    float          in[2 * m7::kBlockFrames];
+    const bool     last = m7::ExchangeWithWorld(now, m7::AudioStarted(), in);
+    m7::RunAudioBlock(block_start, in);
+    if(last)
         m7::EndRun(m7world::kStopTime, now);
 }

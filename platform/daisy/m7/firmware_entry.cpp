@@ -15,7 +15,7 @@ int main()
 {
     m7::StartInstructionCounter();
     m7::OpenEventLog();
-    m7::OpenAudioFiles();
+    m7::OpenAudioOutput();
     m7::LoadFlash();
     m7::OpenWorldInputs();
     firmware_main();

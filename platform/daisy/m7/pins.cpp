@@ -6,17 +6,11 @@ namespace m7
 {
 namespace
 {
-// Written by the audio interrupt, read by the program: 16-bit stores are atomic.
+// Written by the audio interrupt, read by the program: byte and 16-bit stores are
+// atomic, and a reading is only ever of one pin.
 volatile uint16_t adc_code[kPinIds];
-volatile uint8_t  input_level[kPinIds];  // 0 or 1 when held, 0xFF when not
-struct InputsReleased
-{
-    InputsReleased()
-    {
-        for(int i = 0; i < kPinIds; ++i)
-            input_level[i] = 0xFF;
-    }
-} inputs_released;
+volatile bool     input_held[kPinIds];
+volatile bool     input_level[kPinIds];
 
 uint8_t IdOf(daisy::Pin pin)
 {
@@ -36,14 +30,15 @@ uint16_t AdcCode(daisy::Pin pin)
 
 void SetInputLevel(uint8_t pin_id, bool level)
 {
-    input_level[pin_id] = level ? 1 : 0;
+    input_level[pin_id] = level;
+    input_held[pin_id]  = true;
 }
 
 bool InputHeld(daisy::Pin pin, bool* level)
 {
-    if(!pin.IsValid() || input_level[IdOf(pin)] == 0xFF)
+    if(!pin.IsValid() || !input_held[IdOf(pin)])
         return false;
-    *level = input_level[IdOf(pin)] != 0;
+    *level = input_level[IdOf(pin)];
     return true;
 }
 }  // namespace m7

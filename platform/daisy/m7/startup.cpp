@@ -42,8 +42,6 @@ void EnableFpu()
     m7::Print("fault: the processor took an exception the image does not handle\n");
     m7::Exit(70);
 }
-
-void Unused() {}
 }  // namespace
 
 extern "C" void Reset_Handler()
@@ -61,11 +59,10 @@ extern "C" void Reset_Handler()
     m7::Exit(status);
 }
 
-// SysTick_Handler is defined by the backend when the program uses the clock; this one
-// stands in otherwise.
+// The backend's clock defines SysTick_Handler; a program without it never starts SysTick.
 extern "C" __attribute__((weak)) void SysTick_Handler()
 {
-    Unused();
+    Fault();
 }
 
 // Initial stack, reset, then the system exceptions up to SysTick (entry 15).

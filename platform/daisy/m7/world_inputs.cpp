@@ -1,6 +1,7 @@
-// The inputs file streamed through a small buffer: records are read as their time
-// comes, so a long render needs no more memory than a short one.
+// One request and one reply per boundary through the host's pipes.
 #include "world_inputs.h"
+
+#include <string.h>
 
 #include "../host/midi_uart.h"
 #include "board_time.h"
@@ -12,25 +13,29 @@ namespace m7
 {
 namespace
 {
-constexpr size_t kBufferRecords = 512;
+constexpr size_t kBlockFloats = 2 * kBlockFrames;
 
-int             handle     = -1;
-uint32_t        stop_frame = 0;
-m7world::Record buffer[kBufferRecords];
-size_t          next  = 0;
-size_t          count = 0;
+int request = -1;
+int reply   = -1;
 
-bool Peek(m7world::Record* record)
+[[noreturn]] void LostTheWorld()
 {
-    if(next == count)
+    Print("m7: the host's world is gone (world.request, world.reply)\n");
+    Exit(2);
+}
+
+// A pipe may hand over fewer bytes than asked at a time.
+void ReadFully(void* to, size_t size)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(to);
+    while(size > 0)
     {
-        next  = 0;
-        count = handle >= 0 ? Read(handle, buffer, sizeof buffer) / sizeof(m7world::Record) : 0;
-        if(count == 0)
-            return false;
+        const size_t got = Read(reply, bytes, size);
+        if(got == 0)
+            LostTheWorld();
+        bytes += got;
+        size -= got;
     }
-    *record = buffer[next];
-    return true;
 }
 
 void Apply(const m7world::Record& record)
@@ -43,34 +48,40 @@ void Apply(const m7world::Record& record)
         default: break;
     }
 }
+
+m7world::BoundaryReply Exchange(uint32_t frame, bool audio_started)
+{
+    const m7world::BoundaryRequest asked{frame, audio_started ? 1u : 0u};
+    if(!Write(request, &asked, sizeof asked))
+        LostTheWorld();
+    m7world::BoundaryReply answer;
+    ReadFully(&answer, sizeof answer);
+    for(uint32_t i = 0; i < answer.records; ++i)
+    {
+        m7world::Record record;
+        ReadFully(&record, sizeof record);
+        Apply(record);
+    }
+    return answer;
+}
 }  // namespace
 
 void OpenWorldInputs()
 {
-    handle = Open(m7world::kInputsFile, OpenMode::Read);
-    m7world::WorldHeader header{0, 0, 0};
-    if(handle < 0 || Read(handle, &header, sizeof header) != sizeof header || header.magic != m7world::kMagic)
-    {
-        Print("m7: cannot read the world's inputs (world.in)\n");
-        Exit(2);
-    }
-    stop_frame = header.stop_frame;
-    SetWakeDelay(header.wake_delay);
-    ApplyWorldInputs(0);
+    request = Open(m7world::kRequestPipe, OpenMode::Write);
+    reply   = Open(m7world::kReplyPipe, OpenMode::Read);
+    if(request < 0 || reply < 0)
+        LostTheWorld();
+    SetWakeDelay(Exchange(0, false).wake_delay);
 }
 
-void ApplyWorldInputs(uint32_t now_frame)
+bool ExchangeWithWorld(uint32_t now_frame, bool audio_started, float* in)
 {
-    m7world::Record record;
-    while(Peek(&record) && record.frame <= now_frame)
-    {
-        Apply(record);
-        ++next;
-    }
-}
-
-bool StopReached(uint32_t now_frame)
-{
-    return now_frame >= stop_frame;
+    const m7world::BoundaryReply answer = Exchange(now_frame, audio_started);
+    if(answer.has_audio)
+        ReadFully(in, kBlockFloats * sizeof(float));
+    else
+        memset(in, 0, kBlockFloats * sizeof(float));
+    return answer.stop != 0;
 }
 }  // namespace m7

@@ -8,10 +8,14 @@
 
 namespace m7world
 {
-// Inputs: a WorldHeader, then Records of InputKind in time order.
-constexpr const char* kInputsFile = "world.in";
-// The codec's input: interleaved stereo floats from frame 0 on; missing or short: silence.
-constexpr const char* kAudioInFile = "audio.in";
+// The world's inputs come through two named pipes that the host serves while the image
+// runs, so that the host's world (whose inputs may depend on what the firmware has
+// done, such as when it started its audio) decides them as for a host run. At power-on
+// and at each block boundary the image writes a BoundaryRequest to the request pipe
+// and reads a BoundaryReply from the reply pipe, then the reply's Records of
+// InputKind, then, when the reply says so, the block's input: 96 interleaved floats.
+constexpr const char* kRequestPipe = "world.request";
+constexpr const char* kReplyPipe   = "world.reply";
 // The flash's contents at power-on; bytes past its end read as erased.
 constexpr const char* kFlashInFile = "flash.in";
 // Outputs: Records of EventKind in the order they happened, some with a payload.
@@ -19,15 +23,20 @@ constexpr const char* kEventsFile = "events.out";
 // Each audio block the callback produced: a uint32 first frame, then 96 floats.
 constexpr const char* kAudioOutFile = "audio.out";
 
-constexpr uint32_t kMagic = 0x3757584Bu;  // "KXW7"
-
-struct WorldHeader
+struct BoundaryRequest
 {
-    uint32_t magic;
-    uint32_t stop_frame;  // the run ends at the first block boundary at or after it
-    // Instructions from a block boundary to the moment a wait that ended there hands
-    // back to the program: the phase of the control loop against the audio interrupt.
-    uint32_t wake_delay;
+    uint32_t frame;          // the boundary reached; 0 at power-on, before the program runs
+    uint32_t audio_started;  // 1 once the program has started its audio
+};
+
+struct BoundaryReply
+{
+    uint32_t records;     // that follow
+    uint32_t has_audio;   // 1: the block's input follows them
+    uint32_t stop;        // 1: this boundary ends the run, after its block
+    uint32_t wake_delay;  // at power-on: instructions from a block boundary to the
+                          // moment a wait that ended there hands back to the program,
+                          // the phase of the control loop against the audio interrupt
 };
 
 // Frames count from power-on at 48 kHz; one block is 48 frames.
@@ -46,7 +55,7 @@ inline uint8_t PinId(int port, int pin)
     return static_cast<uint8_t>(port * 16 + pin);
 }
 
-// Applied at the block boundary `frame` (records of frame 0: before the program starts).
+// Applied at the boundary of the reply they come with.
 enum InputKind : uint8_t
 {
     kAdcCode  = 1,  // a: pin, b: the 16-bit conversion of its voltage from now on

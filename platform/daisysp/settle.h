@@ -1,0 +1,31 @@
+// Settle: how the state of a feedback loop (filter states, delay-line contents) ends a
+// tail and sheds a bad value, the same on every processor.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace daisysp
+{
+
+// Magnitudes below this are taken as silence: a decaying loop reaches exact zero there
+// instead of running on through denormal numbers, which are slow on many processors.
+// Flush-to-zero modes of the hardware are not relied on (the host and the board differ).
+constexpr float kSettleLevel = 1e-15f;
+
+// x, or 0 when |x| is below kSettleLevel or x is not finite (NaN, +-inf): a loop that took
+// in a bad sample drops it instead of carrying it for ever. One shifted subtraction and
+// one unsigned comparison on the bit pattern, with no branch on the data: shifted left by
+// one the pattern loses its sign, and minus kSettleLevel's it is below the span up to
+// infinity's only for magnitudes in [kSettleLevel, largest finite float].
+inline float Settle(float x)
+{
+    constexpr uint32_t kLow      = 0x26901D7Du << 1;  // bits of 1e-15f
+    constexpr uint32_t kInfinity = 0x7F800000u << 1;
+    uint32_t           bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool keep = (bits << 1) - kLow < kInfinity - kLow;
+    return keep ? x : 0.0f;
+}
+
+}  // namespace daisysp
