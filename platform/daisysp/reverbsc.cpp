@@ -71,7 +71,7 @@ int ReverbSc::Init(float sample_rate)
     for(int i = 0; i < kNumLines; ++i)
     {
         Line& line        = lines_[i];
-        line.start        = start;
+        line.samples      = buffer_ + start;
         line.length       = LineLength(i, sample_rate_);
         line.write        = 0;
         line.filter_state = 0.0f;
@@ -128,7 +128,7 @@ void ReverbSc::EndSegments()
 
 inline float ReverbSc::ProcessLine(Line& line, float in, float pole, float gain)
 {
-    float* const   samples = buffer_ + line.start;
+    float* const   samples = line.samples;
     const uint32_t write   = line.write;
     const float    feed    = in - line.filter_state;
     samples[write]         = feed;

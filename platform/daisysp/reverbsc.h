@@ -41,7 +41,7 @@ class ReverbSc
   private:
     struct Line
     {
-        uint32_t start;   // offset of the line's storage in buffer_
+        float*   samples;  // the line's storage in buffer_ (the reverb is never copied)
         uint32_t length;  // ring length; copies of its first samples follow it
         uint32_t write;
         float    base_delay;    // samples
