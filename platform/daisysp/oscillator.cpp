@@ -179,43 +179,6 @@ void Oscillator::Reset(float phase)
     phase_            = static_cast<uint32_t>(static_cast<double>(turns) * kCountsPerTurn);
 }
 
-float Oscillator::OtherWave(uint32_t phase) const
-{
-    float wave;
-    switch(waveform_)
-    {
-        case WAVE_TRI: wave = Triangle(phase); break;
-        case WAVE_SAW: wave = FallingSaw(phase); break;
-        case WAVE_RAMP: wave = -FallingSaw(phase); break;
-        case WAVE_SQUARE: wave = Square(phase); break;
-        // The band-limited waveforms are the plain ones plus a correction within six
-        // samples of each jump (+2 at phase 0 of the saw and the square, -2 at half a turn
-        // of the square) or corner (the triangle's peak at a quarter turn and trough at
-        // three quarters); most samples of a tone need none.
-        case WAVE_POLYBLEP_TRI:
-            wave = Triangle(phase);
-            if(NearEdge(phase - kQuarterTurn))
-                wave -= CornerCorrection(phase - kQuarterTurn);
-            if(NearEdge(phase + kQuarterTurn))
-                wave += CornerCorrection(phase + kQuarterTurn);
-            break;
-        case WAVE_POLYBLEP_SAW:
-            wave = FallingSaw(phase);
-            if(NearEdge(phase))
-                wave += JumpCorrection(phase);
-            break;
-        case WAVE_POLYBLEP_SQUARE:
-            wave = Square(phase);
-            if(NearEdge(phase))
-                wave += JumpCorrection(phase);
-            if(NearEdge(phase + kHalfTurn))
-                wave -= JumpCorrection(phase + kHalfTurn);
-            break;
-        default: wave = SineOfTriangle(Triangle(phase)); break;
-    }
-    return amp_ * wave;
-}
-
 // The jumps of +2 seen from the sample at `phase`, one at phase 0 of every cycle.
 float Oscillator::JumpCorrection(uint32_t phase) const
 {

@@ -43,16 +43,44 @@ class Oscillator
     void Reset(float phase = 0.0f);
 
     // Advances the phase by one sample, then returns the waveform there times the
-    // amplitude: a change made by a setter shows in the very next sample. The sine, the
-    // LFOs' usual waveform, is computed inline; the others out of line, which keeps the
-    // callers small.
+    // amplitude: a change made by a setter shows in the very next sample.
     float Process()
     {
         phase_ += increment_;
         const uint32_t phase = phase_;
-        if(waveform_ == WAVE_SIN)
-            return amp_ * SineOfTriangle(Triangle(phase));
-        return OtherWave(phase);
+        float          wave;
+        switch(waveform_)
+        {
+            case WAVE_TRI: wave = Triangle(phase); break;
+            case WAVE_SAW: wave = FallingSaw(phase); break;
+            case WAVE_RAMP: wave = -FallingSaw(phase); break;
+            case WAVE_SQUARE: wave = Square(phase); break;
+            // The band-limited waveforms are the plain ones plus a correction within six
+            // samples of each jump (+2 at phase 0 of the saw and the square, -2 at half a turn
+            // of the square) or corner (the triangle's peak at a quarter turn and trough at
+            // three quarters); most samples of a tone need none.
+            case WAVE_POLYBLEP_TRI:
+                wave = Triangle(phase);
+                if(NearEdge(phase - kQuarterTurn))
+                    wave -= CornerCorrection(phase - kQuarterTurn);
+                if(NearEdge(phase + kQuarterTurn))
+                    wave += CornerCorrection(phase + kQuarterTurn);
+                break;
+            case WAVE_POLYBLEP_SAW:
+                wave = FallingSaw(phase);
+                if(NearEdge(phase))
+                    wave += JumpCorrection(phase);
+                break;
+            case WAVE_POLYBLEP_SQUARE:
+                wave = Square(phase);
+                if(NearEdge(phase))
+                    wave += JumpCorrection(phase);
+                if(NearEdge(phase + kHalfTurn))
+                    wave -= JumpCorrection(phase + kHalfTurn);
+                break;
+            default: wave = SineOfTriangle(Triangle(phase)); break;
+        }
+        return amp_ * wave;
     }
 
   private:
@@ -89,9 +117,6 @@ class Oscillator
         const float x2 = x * x;
         return x * (c1 + x2 * (c3 + x2 * (c5 + x2 * c7)));
     }
-
-    // Every waveform but the sine at `phase`, times the amplitude.
-    float OtherWave(uint32_t phase) const;
 
     // Whether a jump or corner at phase 0 (or, at high pitches, any of its repeats) lies
     // within the corrections' reach of `phase`, on either side: one unsigned comparison.
