@@ -156,16 +156,24 @@ static inline void RouteInput(const float* in, float& sigL, float& sigR)
     float inL;
     float inR;
     BoundInput(in, inL, inR);
-    switch(fxSettings.inputChannel)
+    const uint8_t routing = fxSettings.inputChannel;
+    // Stereo, the usual routing, with one test.
+    if(routing == 0)
     {
-        case 1: sigL = sigR = inL; break;
-        case 2: sigL = sigR = inR; break;
-        // Kept out of the chain; mixed in raw just before the reverb.
-        case 3: sigL = sigR = 0.0f; break;
-        default:
-            sigL = inL;
-            sigR = inR;
-            break;
+        sigL = inL;
+        sigR = inR;
+    }
+    else if(routing == 1)
+        sigL = sigR = inL;
+    else if(routing == 2)
+        sigL = sigR = inR;
+    // Kept out of the chain; mixed in raw just before the reverb.
+    else if(routing == 3)
+        sigL = sigR = 0.0f;
+    else
+    {
+        sigL = inL;
+        sigR = inR;
     }
     modSources.audioIn = (sigL + sigR) * 0.5f;
     sigL *= fxSettings.gainInputL;
