@@ -1075,7 +1075,8 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     hardware.dac.WriteValue(aChannel, code);
 }
 
-static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
+// One copy for both gates: inlined, each took its own copy of the source lookup.
+[[gnu::noinline]] static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
 {
     if(aModSource == 0)
         return;

@@ -276,7 +276,7 @@ const char* SmTypeName(uint8_t aType)
 // (int)(value × scale) with the product in single precision, truncated toward zero. A
 // product outside int (possible only from a damaged stored record) is pinned to the int
 // range and NaN shows as 0, since converting those to int is undefined.
-int ScaledInt(float aValue, float aScale)
+[[gnu::noinline]] int ScaledInt(float aValue, float aScale)
 {
     const float product = aValue * aScale;
     if(product != product)

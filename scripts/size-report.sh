@@ -19,12 +19,15 @@ flags=(-mcpu=cortex-m7 -mthumb -mfpu=fpv5-d16 -mfloat-abi=hard -std=gnu++14
        -fno-exceptions -fno-rtti -fshort-enums -ffunction-sections -fdata-sections -O2)
 includes=(-I"$root/platform/daisy" -I"$root/platform/daisysp" -I"$root/code_base")
 
-# Compiles the sources into $out/<image>/ in parallel; prints the object paths.
+# Compiles the sources into a fresh $out/<image>/ in parallel, into the array
+# `objects`; stops the script when one does not compile.
 compile()
 {
   local image="$1"; shift
+  rm -rf "${out:?}/$image"
   mkdir -p "$out/$image"
-  local pids=() objects=() src obj
+  local pids=() src obj pid
+  objects=()
   for src in "$@"; do
     obj="$out/$image/$(basename "${src%.cpp}").o"
     arm-none-eabi-g++ "${flags[@]}" "${includes[@]}" -c "$src" -o "$obj" &
@@ -32,7 +35,6 @@ compile()
     objects+=("$obj")
   done
   for pid in "${pids[@]}"; do wait "$pid"; done
-  printf '%s\n' "${objects[@]}"
 }
 
 # Links an image from main with the C runtime's start-up left out (the board kit
@@ -144,8 +146,8 @@ report()
 
 main_sources=("$root"/code_base/main.cpp "$root"/code_base/ui.cpp "$root"/code_base/sm.cpp
               "$root"/platform/daisysp/*.cpp)
-mapfile -t main_objects < <(compile main "${main_sources[@]}")
-link main "${main_objects[@]}"
+compile main "${main_sources[@]}"
+link main "${objects[@]}"
 # What the board kit adds to the main image: its size when linked with each release
 # (130928 bytes on v7.1.0; 3724 bytes over the 131072 on v8.1.0) less what this
 # report counted at the time, the own part (41404 and 41446 bytes) and the C
@@ -154,6 +156,6 @@ link main "${main_objects[@]}"
 # the firmware's.
 report "main firmware (code_base)" "$out/main.map" $((130928 - 41404 - 9048)) $((131072 + 3724 - 41446 - 9048))
 
-mapfile -t bench_objects < <(compile bench "$root/code_test/code_test_dac/test.cpp")
-link bench "${bench_objects[@]}"
+compile bench "$root/code_test/code_test_dac/test.cpp"
+link bench "${objects[@]}"
 report "bench-test firmware (code_test/code_test_dac)" "$out/bench.map"

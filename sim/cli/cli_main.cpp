@@ -80,5 +80,12 @@ int RunCommandLine(CLI::App& app, int argc, char** argv, const std::function<int
         std::cerr << app.get_name() << ": " << interrupted.what() << "\n";
         return 128 + interrupted.signal;
     }
+    catch(const std::exception& error)
+    {
+        // A failure no check foresaw (a file system error, memory): still one message
+        // and the failure status, not an abort.
+        std::cerr << app.get_name() << ": error: " << error.what() << "\n";
+        return kExitFailure;
+    }
 }
 }  // namespace huxsim

@@ -275,6 +275,7 @@ int RunPlay(const PlayOptions& options, int (*firmware_main)())
     Session          session(options, inputs);
     session.Run(firmware_main);
     std::cout << session.Result();
+    CheckFlashSaves();
     return 0;
 }
 }  // namespace huxsim

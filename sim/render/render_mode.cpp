@@ -14,9 +14,9 @@ RenderMode::RenderMode(CLI::App& app, FirmwareImage image)
     CLI::App& r = *render_;
     r.footer(image == FirmwareImage::Main
                  ? "Time: the output starts with the firmware's first audio block, and the input audio, the\n"
-                   "MIDI file and the control curves start there with it. With --patch all of them start\n"
-                   "once the patch has been loaded through the panel, so the patch is heard from the first\n"
-                   "output sample. Press scripts and the transcript count from power-on."
+                   "MIDI file and the control curves start there with it. With --patch or --set all of them\n"
+                   "start once the patch has been loaded through the panel, so the patch is heard from the\n"
+                   "first output sample. Press scripts and the transcript count from power-on."
                  : "Time: the output starts with the firmware's first audio block, and the input audio and\n"
                    "the control curves start there with it. The transcript counts from power-on.");
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <samplerate.h>
 #include <sndfile.h>
@@ -22,6 +23,8 @@ namespace
 constexpr double   kRate          = host::kSampleRate;
 constexpr uint64_t kImpulsePeriod = host::kSampleRate;      // one a second
 constexpr uint64_t kImpulseFirst  = host::kSampleRate / 2;  // the first at 0.5 s
+// The largest input sample the unit takes, 24 dB over full scale.
+constexpr float kInputLimit = 16.0f;
 
 // A number from a signal description, with its name and range for the error message.
 double SignalNumber(const std::string& text, const std::string& signal, const char* what, double low,
@@ -79,7 +82,8 @@ struct MemoryFile
     {
         MemoryFile&      file = Of(self);
         const sf_count_t take = std::min(count, Length(self) - file.position);
-        memcpy(out, file.bytes.data() + file.position, static_cast<size_t>(take));
+        if(take > 0)
+            memcpy(out, file.bytes.data() + file.position, static_cast<size_t>(take));
         file.position += take;
         return take;
     }
@@ -174,9 +178,23 @@ AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
         stereo[2 * n]      = frame[0];
         stereo[2 * n + 1]  = info.channels > 1 ? frame[1] : frame[0];
     }
+    // A float file can hold NaN and infinities, which no converter or codec would
+    // give; the unit's input takes NaN as silence and an infinity as its limit.
+    const size_t not_finite =
+        static_cast<size_t>(std::count_if(stereo.begin(), stereo.end(), [](float x) { return !std::isfinite(x); }));
+    if(not_finite > 0)
+        notes << "note: " << name << " holds " << not_finite
+              << " samples that are not finite numbers (NaN or infinite); the unit's input takes NaN as "
+                 "silence and an infinity as its limit\n";
     if(info.samplerate != static_cast<int>(kRate))
     {
         notes << "note: " << name << " is " << info.samplerate << " Hz; converted to 48000 Hz\n";
+        // The converter would spread one NaN over its whole filter length, so those
+        // samples go in as the unit takes them.
+        if(not_finite > 0)
+            for(float& x : stereo)
+                if(!std::isfinite(x))
+                    x = std::isnan(x) ? 0.0f : std::copysign(kInputLimit, x);
         stereo = Resample(stereo, info.samplerate);
     }
     AudioInput input;

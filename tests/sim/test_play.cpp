@@ -3,6 +3,8 @@
 // says why, exits non-zero and leaves no flash file behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support_programs.h"
 
 using sim_test::ScratchDir;
@@ -63,3 +65,15 @@ TEST_P(PlayStartFailures, SayWhatIsWrongExitNonZeroAndTouchNoFlash)
 
 INSTANTIATE_TEST_SUITE_P(Huxsim, PlayStartFailures, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<StartFailure>& info) { return info.param.name; });
+
+TEST(Play, ASaveThatCannotBeWrittenToTheFlashFileIsAnError)
+{
+    sim_test::ScratchDir dir;
+    // A link into a missing directory: the flash file can be named but not created.
+    std::filesystem::create_symlink("nowhere/flash.bin", dir.Path("dangling.bin"));
+    // Right to "U", Enter opens the system page, Right to "S", Up saves.
+    const auto result = dir.Huxsim({"play", "--audio", "none", "--flash", "dangling.bin", "--stop-at", "1.5"},
+                                   "\033[C\r\033[C\033[A");
+    EXPECT_EQ(result.exit_code, 2) << result.err;
+    EXPECT_NE(result.err.find("dangling.bin: could not be saved"), std::string::npos) << result.err;
+}

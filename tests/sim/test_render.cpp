@@ -100,6 +100,28 @@ TEST(Render, AnInputAt44100HzIsConvertedTo48kHzAndSetsTheLength)
     EXPECT_NEAR(sim_test::ZeroCrossingsPerSecond(passed), 2 * 441.0, 6.0);
 }
 
+TEST(Render, AnInputWithNonFiniteSamplesIsNotedAndTheOutputStaysFinite)
+{
+    ScratchDir         dir;
+    std::vector<float> burst(2 * 24000, 0.25f);
+    for(size_t n = 2 * 4800; n < 2 * 4810; ++n)
+        burst[n] = n % 4 == 0 ? INFINITY : NAN;
+    sim_test::WriteWav(dir.Path("burst.wav"), 48000, 2, burst);
+    sim_test::WriteWav(dir.Path("burst44.wav"), 44100, 2, burst);
+
+    for(const char* file : {"burst.wav", "burst44.wav"})
+    {
+        const auto result = dir.Huxsim({"render", "--fresh-flash", "-i", file, "--tail", "0", "--set",
+                                        "filterOn=true", "--set", "reverbOn=true", "--set", "delayOn=true"});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_NE(result.err.find(std::string(file) + " holds 20 samples that are not finite"), std::string::npos)
+            << result.err;
+        const sim_test::Wav out = ReadWav(dir.Path("out.wav"));
+        for(float x : out.samples)
+            ASSERT_TRUE(std::isfinite(x)) << file;
+    }
+}
+
 TEST(BenchRender, TheBenchImageShowsTheInputsStepsCvZeroAndPassesAudioThrough)
 {
     ScratchDir dir;

@@ -77,6 +77,7 @@ function drawOutputs(state) {
   });
   state.gates.forEach((level, k) => $(`gate${k}`).classList.toggle('on', level === 1));
   $('level').style.width = `${Math.min(100, 100 * state.peak)}%`;
+  $('level-db').textContent = state.peak > 0 ? `${(20 * Math.log10(state.peak)).toFixed(1)} dBFS` : 'silent';
   $('time').textContent = `${state.seconds.toFixed(1)} s`;
   $('level').dataset.peak = String(state.peak);
   page.peaks.push(state.peak);

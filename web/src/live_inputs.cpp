@@ -12,8 +12,8 @@
 
 namespace
 {
-web::PanelHand    hand;
-huxsim::MidiLine  midi_line;
+web::PanelHand   hand;
+huxsim::MidiLine midi_line;
 
 // The page's numbering of the buttons: 1 Up, 2 Down, 3 Left, 4 Right, 5 Select.
 host::PanelButton ButtonOf(int number)
@@ -72,5 +72,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double hux_seconds()
 // the time the panel is read on, as huxsim does for a patch.
 extern "C" EMSCRIPTEN_KEEPALIVE void hux_live_load_saved()
 {
-    huxsim::SchedulePresses(huxsim::LoadPresses(true, ""));
+    // The world takes the presses one after the other from this list: it stays.
+    static const huxsim::PressScript load_presses = huxsim::LoadPresses(true, "");
+    huxsim::SchedulePresses(load_presses);
 }

@@ -68,24 +68,23 @@ struct RenderInputs
     huxsim::PressScript                   presses;
     std::vector<huxsim::ControlInput>     controls;
     std::vector<huxsim::TimedMidiMessage> midi;
-    double                                midi_start = 0.0;
+    double                                midi_start    = 0.0;
     uint64_t                              ready_frame   = 0;
     uint64_t                              length_frames = 0;
 };
 
 RenderInputs LoadInputs(const nlohmann::json& options)
 {
-    RenderInputs       inputs;
+    RenderInputs         inputs;
     huxsim::PatchRequest request;
     if(options.contains("patch"))
         request.path = WrittenFile("patch.json", options["patch"].get<std::string>());
     request.sets = OptionOr(options, "sets", std::vector<std::string>{});
     std::ostringstream notes;
     inputs.patch   = huxsim::LoadRequestedPatch(request, notes);
-    inputs.presses = huxsim::LoadPresses(inputs.patch.has_value(),
-                                         options.contains("script")
-                                             ? WrittenFile("script.press", options["script"].get<std::string>())
-                                             : "");
+    inputs.presses = huxsim::LoadPresses(
+        inputs.patch.has_value(),
+        options.contains("script") ? WrittenFile("script.press", options["script"].get<std::string>()) : "");
     inputs.controls = huxsim::LoadControls(OptionOr(options, "controls", std::vector<std::string>{}), {});
     if(OptionOr(options, "demoMidi", false))
         inputs.midi = huxsim::ReadStandardMidiFile(huxsim::DemoPhraseFile());

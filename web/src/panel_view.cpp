@@ -22,9 +22,10 @@ constexpr uint8_t kGateSeedPins[2] = {24, 25};
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_display()
 {
     const host::Display& display = host::Display::Get();
-    return web::AnswerText(huxsim::VisibleRow(display.Row(0)) + "\n" + huxsim::VisibleRow(display.Row(1)) + "\n"
-                           + std::to_string(display.CursorRow()) + " " + std::to_string(display.CursorCol())
-                           + " " + (display.CursorOn() ? "1" : "0") + " " + (display.CursorBlink() ? "1" : "0"));
+    return web::AnswerText(huxsim::VisibleRow(display.Row(0)) + "\n" + huxsim::VisibleRow(display.Row(1))
+                           + "\n" + std::to_string(display.CursorRow()) + " "
+                           + std::to_string(display.CursorCol()) + " " + (display.CursorOn() ? "1" : "0")
+                           + " " + (display.CursorBlink() ? "1" : "0"));
 }
 
 // Every picture since power-on, as huxsim's display transcript writes them.

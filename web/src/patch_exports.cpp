@@ -88,7 +88,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t hux_flash_slots_size()
 extern "C" EMSCRIPTEN_KEEPALIVE void hux_flash_put_patch()
 {
     memcpy(image.data(), web::Scratch().data(), huxsim::kRecordSize);
-    host::QspiFlash&         flash = host::QspiFlash::Get();
+    host::QspiFlash&        flash = host::QspiFlash::Get();
     const huxsim::SlotWrite save  = huxsim::NextSave(flash.Read(0, huxsim::SlotsSize()), image);
     flash.Load(save.offset, save.bytes);
 }

@@ -22,7 +22,7 @@ class StereoFifo
         frames = std::min(frames, Room());
         for(size_t k = 0; k < frames; ++k)
         {
-            const size_t at = (first_ + count_ + k) % kCapacityFrames;
+            const size_t at   = (first_ + count_ + k) % kCapacityFrames;
             data_[2 * at]     = interleaved[2 * k];
             data_[2 * at + 1] = interleaved[2 * k + 1];
         }
