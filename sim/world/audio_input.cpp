@@ -234,10 +234,10 @@ float AudioInput::Sample(uint64_t frame, int channel) const
 
 void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
 {
-    // Silence and files, the common inputs, a block at a time.
+    // Silence and files, the common inputs, a block at a time; a looped file round and
+    // round, from the frame's place in the file, wrapping at its end.
     if(kind_ == Kind::File && loop_ && !samples_.empty())
     {
-        // Round and round: from the frame's place in the file, wrapping at its end.
         const uint64_t length = samples_.size() / 2;
         for(size_t done = 0; done < frames;)
         {
