@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/cv_outputs.h"
 #include "formats/display_transcript.h"
 #include "formats/smf_reader.h"
 #include "host/audio.h"
@@ -47,6 +48,7 @@ constexpr double kStartDeadlineSeconds = 10.0;
 std::vector<float> input_audio;   // interleaved stereo, from the render's start
 std::vector<float> output_audio;  // interleaved stereo, from the render's start
 std::string        transcript;
+std::string        outputs_csv;  // the CV and gate outputs' changes, as --cv-out writes them
 // The power-on frame of the render's first block, once it has run.
 std::optional<uint64_t> render_start;
 
@@ -145,7 +147,8 @@ void Render(const nlohmann::json& options)
     const uint64_t start = *render_start;
     const uint64_t ran   = ended.frame > start ? std::min(ended.frame - start, inputs.length_frames) : 0;
     std::fill(output_audio.begin() + 2 * ran, output_audio.end(), 0.0f);
-    transcript = huxsim::DisplayTranscript(host::Display::Get().History());
+    transcript  = huxsim::DisplayTranscript(host::Display::Get().History());
+    outputs_csv = huxsim::OutputsCsv(huxsim::ChangesFrom(huxsim::CollectOutputChanges(), start));
 }
 }  // namespace
 
@@ -185,4 +188,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t hux_render_output_frames()
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_render_transcript()
 {
     return web::AnswerText(transcript);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_render_outputs_csv()
+{
+    return web::AnswerText(outputs_csv);
 }
