@@ -332,7 +332,8 @@ async function chooseInput(kind) {
     }
   }
   if (page.externalSource) page.externalSource.connect(page.node);
-  send({ type: 'input', kind: page.externalSource ? 'external' : kind });
+  // The built-in signals are huxsim's (render --signal), made by the board's module.
+  send({ type: 'input', signal: page.externalSource ? 'external' : kind });
 }
 
 async function useAudioFile(file) {
@@ -349,7 +350,7 @@ async function useAudioFile(file) {
   option.disabled = false;
   option.textContent = `file: ${file.name} (looped)`;
   $('input').value = 'file';
-  send({ type: 'input', kind: 'external' });
+  send({ type: 'input', signal: 'external' });
   say(`Playing ${file.name} into the unit.`);
 }
 

@@ -4,8 +4,10 @@
 //
 // The inputs arrive as the options of a render, in JSON:
 //   {"seconds": 3, "script": "Right\nDown\n", "patch": "{...}", "sets": ["oscOn=true"],
-//    "demoMidi": true, "midiStart": 8.5, "controls": ["C0=0.5", "P1=1.2V"]}
-// plus, optionally, the input audio (48 kHz interleaved stereo) handed over first. The
+//    "demoMidi": true, "midiStart": 8.5, "controls": ["C0=0.5", "P1=1.2V"],
+//    "signal": "sine:220:0.5"}
+// or, instead of a built-in signal, the input audio (48 kHz interleaved stereo) handed
+// over first. The
 // press script and the patch go through the simulator's own readers (written to the
 // module's in-memory file system first), so errors read as huxsim's do.
 //
@@ -25,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "builtin_signal.h"
 #include "formats/cv_outputs.h"
 #include "formats/display_transcript.h"
 #include "formats/smf_reader.h"
@@ -70,7 +73,8 @@ struct RenderInputs
     huxsim::PressScript                   presses;
     std::vector<huxsim::ControlInput>     controls;
     std::vector<huxsim::TimedMidiMessage> midi;
-    double                                midi_start    = 0.0;
+    double                                midi_start = 0.0;
+    web::BuiltinSignal                    signal;
     uint64_t                              ready_frame   = 0;
     uint64_t                              length_frames = 0;
 };
@@ -91,6 +95,7 @@ RenderInputs LoadInputs(const nlohmann::json& options)
     if(OptionOr(options, "demoMidi", false))
         inputs.midi = huxsim::ReadStandardMidiFile(huxsim::DemoPhraseFile());
     inputs.midi_start    = OptionOr(options, "midiStart", 0.0);
+    inputs.signal        = web::BuiltinSignal::Parse(OptionOr(options, "signal", std::string("silence")));
     inputs.ready_frame   = inputs.patch ? huxsim::FrameAt(huxsim::PatchLoadedSeconds()) : 0;
     inputs.length_frames = huxsim::FrameAt(options.at("seconds").get<double>());
     return inputs;
@@ -123,9 +128,13 @@ void Render(const nlohmann::json& options)
         }
         if(!render_start)
             return;
-        const size_t from = 2 * (first_frame - *render_start);
+        const uint64_t frame = first_frame - *render_start;
         for(size_t k = 0; k < 2 * frames; ++k)
-            in[k] = from + k < input_audio.size() ? input_audio[from + k] : 0.0f;
+        {
+            const size_t at = 2 * frame + k;
+            in[k]           = input_audio.empty() ? inputs.signal.Sample(frame + k / 2, k % 2)
+                                                  : (at < input_audio.size() ? input_audio[at] : 0.0f);
+        }
     });
     host::Audio::Get().SetSink([](const float* out, size_t frames, uint64_t first_frame) {
         if(!render_start)

@@ -102,6 +102,21 @@ describe('the offline render against huxsim render', () => {
       input: inputAudio(4),
     },
     {
+      name: 'the built-in sine through the power-on slicer',
+      options: { seconds: 3, signal: 'sine:220:0.5' },
+      host: ['--signal', 'sine:220:0.5', '--stop-at', '3'],
+    },
+    {
+      name: 'the built-in noise through a patch',
+      options: { seconds: 3, patch: fs.readFileSync(leadPatch, 'utf8'), sets: ['adsrOn=false'], signal: 'noise:0.3' },
+      host: ['--patch', leadPatch, '--set', 'adsrOn=false', '--signal', 'noise:0.3', '--stop-at', '3'],
+    },
+    {
+      name: 'the built-in impulses through a patch',
+      options: { seconds: 3, patch: fs.readFileSync(leadPatch, 'utf8'), sets: ['adsrOn=false'], signal: 'impulse:0.8' },
+      host: ['--patch', leadPatch, '--set', 'adsrOn=false', '--signal', 'impulse:0.8', '--stop-at', '3'],
+    },
+    {
       name: 'a patch, control inputs and audio through the unit',
       options: {
         seconds: 3, patch: fs.readFileSync(leadPatch, 'utf8'), demoMidi: true, midiStart: 1,
