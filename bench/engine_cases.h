@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdlib.h>
 
 #include "main.h"
 
@@ -14,6 +15,8 @@ constexpr int kFrames = 48;  // of one audio block
 
 inline void PowerUp()
 {
+    // The C library's generator as at power-on: the slicer draws its lengths from it.
+    srand(1);
     sysSampleRate = 48000.0f;
     SetupFX();
     fxSettings.settingsVersion = 3;

@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 cmake --preset m7 >/dev/null
 cmake --build --preset m7 -j "$(nproc)" --target bench_m7
 # One instruction per nanosecond of virtual time, and no real-time sleeping: the
-# counts are the same on every run and every machine.
+# counts are the same on every run and every machine. QEMU writes the image's console
+# to its standard error; the report goes to standard output.
+exec 2>&1
 exec qemu-system-arm -M mps2-an500 -cpu cortex-m7 -nographic \
   -semihosting-config enable=on,target=native -icount shift=0,sleep=off \
   -kernel build/m7/images/bench_m7.elf

@@ -67,6 +67,44 @@ void PrintEngineCase(const char* name, void (*set_up)())
     m7::Print(line);
 }
 
+// Where the worst case's instructions go: the block's mean with one stage switched off
+// at a time, against the mean with all on. The modulation sources run either way.
+void PrintWorstCaseByStage()
+{
+    static float in[2 * kFrames];
+    static float out[2 * kFrames];
+    struct Stage
+    {
+        const char* name;
+        bool HuxFXSettings::*on;
+    };
+    static const Stage kStages[] = {
+        {"oscillators", &HuxFXSettings::oscOn},      {"slicer", &HuxFXSettings::slicerOn},
+        {"decimator", &HuxFXSettings::decimatorOn},  {"overdrive", &HuxFXSettings::overdriveOn},
+        {"filter", &HuxFXSettings::filterOn},        {"envelope", &HuxFXSettings::adsrOn},
+        {"pan", &HuxFXSettings::panOn},              {"delay", &HuxFXSettings::delayOn},
+        {"chorus", &HuxFXSettings::chorusOn},        {"reverb", &HuxFXSettings::reverbOn},
+    };
+    engine_cases::FillNoise(in, 2 * kFrames);
+    const auto block = [] { AudioCallback(in, out, 2 * kFrames); };
+    engine_cases::EveryStageOnAndModulated();
+    const uint32_t all = Measure(kModuleBlocks, block).mean;
+    m7::Print("\nworst case, instructions per block each stage takes (all on, less that stage off):\n");
+    char line[120];
+    long stages = 0;
+    for(const Stage& stage : kStages)
+    {
+        engine_cases::EveryStageOnAndModulated();
+        fxSettings.*stage.on = false;
+        const long share = static_cast<long>(all) - static_cast<long>(Measure(kModuleBlocks, block).mean);
+        stages += share;
+        snprintf(line, sizeof line, "  %-44s %8ld\n", stage.name, share);
+        m7::Print(line);
+    }
+    snprintf(line, sizeof line, "  %-44s %8ld\n", "the rest: modulation sources, input, output", all - stages);
+    m7::Print(line);
+}
+
 void PrintModuleCase(const char* name, const Figures& f)
 {
     char line[160];
@@ -161,6 +199,7 @@ int main()
     PrintEngineCase("power-on defaults", engine_cases::PowerUp);
     PrintEngineCase("every stage on", engine_cases::EveryStageOn);
     PrintEngineCase("worst case (all modulated)", engine_cases::EveryStageOnAndModulated);
+    PrintWorstCaseByStage();
     PrintModules();
     const Figures set_up = Measure(1, engine_cases::PowerUp);
     char          line[120];

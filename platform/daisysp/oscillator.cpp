@@ -11,123 +11,128 @@ constexpr double kCountsPerTurn = 4294967296.0;  // 2^32
 
 // ---- Band-limiting corrections --------------------------------------------------------
 //
-// Each band-limited waveform is the plain one convolved with a quintic B-spline kernel
-// six samples wide, then sampled. The convolution changes a straight segment not at all;
-// near a jump it adds J r(x) and near a corner (a change of slope S per sample) S q(x),
-// where x is the distance in samples to the jump or corner and r and q are the kernel's
-// step and ramp residuals. Both vanish, with all their derivatives, three samples away,
-// so only the nearest jump or corner on each side of a sample counts (down to periods of
-// three samples). The kernel's spectrum is sinc^6: it passes 5 kHz with -0.9 dB but
-// takes 26 dB off the partials just above the Nyquist frequency, whose mirror images
-// are the loudest aliases of a two-point PolyBLEP (sinc^2, 8.6 dB).
+// Each band-limited waveform is the plain one convolved with a low-pass kernel twelve
+// samples wide, then sampled (the BLEP method: Stilson and Smith, 1996). The convolution
+// changes a straight segment not at all; near a jump of J it adds J r(x) and near a
+// corner (a change of slope S per sample) S q(x), x the distance in samples to the jump
+// or corner and r and q the kernel's step and ramp residuals, zero from six samples away.
+//
+// The kernel is a sinc with its cutoff at 20.5 kHz of 48 kHz, under a Kaiser window
+// (beta 5): flat within 0.15 dB to 15 kHz, -1.9 dB at 18 kHz, and at least 59 dB down
+// from 27 kHz on, where the partials whose mirror images would be the loudest aliases
+// lie. Like every kernel that sharp it has negative lobes, so jumps ring by up to 8 %,
+// as the Gibbs overshoot of the ideal band-limited wave (9 %) does.
 
-constexpr int kKernelOrder     = 6;  // the B-spline's order: degree 5, six samples wide
-constexpr int kHalfWidth       = 3;  // samples on each side of a jump that it touches
-constexpr int kMaxCoefficients = 8;  // a ramp residual is of degree 7
+constexpr int kHalfWidth      = 6;   // samples on each side of a jump or corner it touches
+constexpr int kStepsPerSample = 64;  // table resolution; linear interpolation in between
+constexpr int kTableSize      = kHalfWidth * kStepsPerSample + 1;
 
-// One residual: on [k, k + 1) it is the polynomial with coefficients c[k][0..] in x - k.
-// Row kHalfWidth is all zeros, for distances of three samples and more, so that the
-// corrections need no branch.
-struct Residual
+constexpr double kPi          = 3.14159265358979323846;
+constexpr double kKernelCut   = 20500.0 / 48000.0;  // the sinc's cutoff, of the sample rate
+constexpr double kKaiserBeta  = 5.0;
+
+// The tables are computed by the compiler, in double, with plain arithmetic only, so
+// every build holds the same numbers.
+constexpr double Sine(double x)
 {
-    float c[kHalfWidth + 1][kMaxCoefficients];
+    const double turns = x / (2.0 * kPi);
+    x -= 2.0 * kPi * static_cast<double>(static_cast<long long>(turns + 0.5));
+    double term = x;
+    double sum  = x;
+    for(int n = 1; n < 14; ++n)
+    {
+        term *= -x * x / ((2.0 * n) * (2.0 * n + 1.0));
+        sum += term;
+    }
+    return sum;
+}
+
+constexpr double SquareRoot(double x)
+{
+    double root = x > 1.0 ? x : 1.0;
+    for(int i = 0; i < 60 && x > 0.0; ++i)
+        root = 0.5 * (root + x / root);
+    return x > 0.0 ? root : 0.0;
+}
+
+constexpr double BesselI0(double x)
+{
+    double term = 1.0;
+    double sum  = 1.0;
+    for(int k = 1; k < 40; ++k)
+    {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+// The kernel at t samples from its centre, before normalisation.
+constexpr double Kernel(double t)
+{
+    const double u      = t / kHalfWidth;
+    const double window = BesselI0(kKaiserBeta * SquareRoot(1.0 - u * u)) / BesselI0(kKaiserBeta);
+    const double a      = 2.0 * kPi * kKernelCut * t;
+    return 2.0 * kKernelCut * (t == 0.0 ? 1.0 : Sine(a) / a) * window;
+}
+
+// For x >= 0 the samples after a unit jump: r(x) = -(integral of the kernel from x on),
+// the smoothed step minus the ideal one (r is odd). For x >= 0 after a unit change of
+// slope: q(x) = integral from x on of (u - x) kernel(u) du, the smoothed corner minus the
+// ideal one (q is even). Both by Simpson's rule, summed from the kernel's end inwards.
+struct Residuals
+{
+    float step[kTableSize];
+    float ramp[kTableSize];
 };
 
-constexpr double Power(double x, int n)
+constexpr Residuals MakeResiduals()
 {
-    double result = 1.0;
-    for(int i = 0; i < n; ++i)
-        result *= x;
-    return result;
-}
-
-constexpr double Binomial(int n, int k)
-{
-    double result = 1.0;
-    for(int i = 1; i <= k; ++i)
-        result = result * (n - k + i) / i;
-    return result;
-}
-
-// Coefficient of f^i on [j, j + 1) of the B-spline (on [0, 6]) integrated `integrals`
-// times, from its sum of truncated powers:
-// (1 / D!) sum over m <= j of (-1)^m C(6, m) (x - m)^D, D = 5 + integrals, x = j + f.
-constexpr double SplineIntegralCoefficient(int integrals, int j, int i)
-{
-    const int degree    = kKernelOrder - 1 + integrals;
-    double    factorial = 1.0;
-    for(int n = 2; n <= degree; ++n)
-        factorial *= n;
-    double sum = 0.0;
-    for(int m = 0; m <= j; ++m)
+    Residuals    residuals{};
+    double       beyond[kTableSize]       = {};  // integral of the kernel from x on
+    double       beyond_first[kTableSize] = {};  // of u kernel(u)
+    const double h                        = 1.0 / kStepsPerSample;
+    for(int i = kTableSize - 2; i >= 0; --i)
     {
-        const double sign = m % 2 == 0 ? 1.0 : -1.0;
-        sum += sign * Binomial(kKernelOrder, m) * Binomial(degree, i) * Power(j - m, degree - i);
+        const double a  = i * h;
+        const double m  = a + 0.5 * h;
+        const double b  = a + h;
+        beyond[i]       = beyond[i + 1] + h / 6.0 * (Kernel(a) + 4.0 * Kernel(m) + Kernel(b));
+        beyond_first[i] = beyond_first[i + 1] + h / 6.0 * (a * Kernel(a) + 4.0 * m * Kernel(m) + b * Kernel(b));
     }
-    return sum / factorial;
-}
-
-// r(x), x >= 0 the samples since a unit jump: the smoothed step minus the ideal one,
-// H(x + 3) - 1 with H the kernel's integral. It is odd: r(-x) = -r(x).
-constexpr Residual MakeStepResidual()
-{
-    Residual table{};
-    for(int k = 0; k < kHalfWidth; ++k)
+    const double total = 2.0 * beyond[0];
+    for(int i = 0; i < kTableSize; ++i)
     {
-        for(int i = 0; i <= kKernelOrder; ++i)
-        {
-            table.c[k][i] = static_cast<float>(SplineIntegralCoefficient(1, kHalfWidth + k, i));
-        }
-        table.c[k][0] = static_cast<float>(SplineIntegralCoefficient(1, kHalfWidth + k, 0) - 1.0);
+        residuals.step[i] = static_cast<float>(-beyond[i] / total);
+        residuals.ramp[i] = static_cast<float>((beyond_first[i] - i * h * beyond[i]) / total);
     }
-    return table;
+    return residuals;
 }
 
-// q(x), x >= 0 the samples since a unit change of slope: the smoothed corner minus the
-// ideal one, G(x + 3) - x with G the kernel's second integral. It is even.
-constexpr Residual MakeRampResidual()
+constexpr Residuals kResiduals = MakeResiduals();
+
+// A residual at x in [0, kHalfWidth) samples.
+float Lookup(const float* table, float x)
 {
-    Residual table{};
-    for(int k = 0; k < kHalfWidth; ++k)
-    {
-        for(int i = 0; i <= kKernelOrder + 1; ++i)
-        {
-            table.c[k][i] = static_cast<float>(SplineIntegralCoefficient(2, kHalfWidth + k, i));
-        }
-        table.c[k][0] = static_cast<float>(SplineIntegralCoefficient(2, kHalfWidth + k, 0) - k);
-        table.c[k][1] = static_cast<float>(SplineIntegralCoefficient(2, kHalfWidth + k, 1) - 1.0);
-    }
-    return table;
+    const float scaled = x * static_cast<float>(kStepsPerSample);
+    const int   index  = static_cast<int>(scaled);
+    const float frac   = scaled - static_cast<float>(index);
+    return table[index] + frac * (table[index + 1] - table[index]);
 }
 
-constexpr Residual kStepResidual = MakeStepResidual();
-constexpr Residual kRampResidual = MakeRampResidual();
-
-// The residual's polynomial on the segment of x, limited to the zero row from three
-// samples on. Evaluated in pairs of coefficients (Estrin's scheme) rather than by
-// Horner's rule: a chain of three multiply-adds instead of seven, which matters at high
-// pitches, where most samples need a correction.
-float Evaluate(const Residual& residual, float x)
+// The sum of a residual over one train of jumps or corners, one per cycle, seen from a
+// sample at phase t turns past one of them: the ones behind it at (t + k) cycles and
+// those ahead at (1 - t + k) cycles, as far as the kernel reaches (three on each side
+// at most, at the Nyquist frequency). `ahead_sign` is -1 for the odd step residual.
+float TrainSum(const float* table, float t, float samples_per_cycle, float ahead_sign)
 {
-    const float  limited = x < kHalfWidth ? x : kHalfWidth;
-    const int    segment = static_cast<int>(limited);
-    const float  f       = limited - static_cast<float>(segment);
-    const float* c       = residual.c[segment];
-    const float  f2      = f * f;
-    const float  f4      = f2 * f2;
-    const float  low     = (c[0] + c[1] * f) + f2 * (c[2] + c[3] * f);
-    const float  high    = (c[4] + c[5] * f) + f2 * (c[6] + c[7] * f);
-    return low + f4 * high;
-}
-
-float StepResidual(float x)
-{
-    return Evaluate(kStepResidual, x);
-}
-
-float RampResidual(float x)
-{
-    return Evaluate(kRampResidual, x);
+    float sum = 0.0f;
+    for(float behind = t * samples_per_cycle; behind < kHalfWidth; behind += samples_per_cycle)
+        sum += Lookup(table, behind);
+    float ahead = 0.0f;
+    for(float distance = (1.0f - t) * samples_per_cycle; distance < kHalfWidth; distance += samples_per_cycle)
+        ahead += Lookup(table, distance);
+    return sum + ahead_sign * ahead;
 }
 
 }  // namespace
@@ -156,8 +161,11 @@ void Oscillator::SetFreq(float freq)
     corner_slope_change_ = 8.0f / samples_per_cycle_;
     // Turns() drops the low 8 bits, so a sample up to 255 counts past the reach can still
     // be inside it; at high pitches the reach covers the whole cycle.
-    constexpr uint32_t kWholeCycleReach = kHalfTurn - 1u;
-    edge_reach_ = increment_ < kWholeCycleReach / 3u - 256u ? 3u * increment_ + 256u : kWholeCycleReach;
+    constexpr uint32_t kWidth     = kHalfWidth;
+    constexpr uint32_t kLongReach = (kHalfTurn - 1u) / kWidth - 256u;
+    const bool         partial    = increment_ < kLongReach;
+    edge_reach_                   = partial ? kWidth * increment_ + 256u : 0u;
+    edge_span_                    = partial ? 2u * edge_reach_ : 0xFFFFFFFFu;
 }
 
 void Oscillator::SetAmp(float amp)
@@ -176,20 +184,16 @@ void Oscillator::Reset(float phase)
     phase_            = static_cast<uint32_t>(static_cast<double>(turns) * kCountsPerTurn);
 }
 
-// The jump seen from the sample at `phase`: the one it follows, d samples back, and the
-// one it precedes, e samples on; r is odd, so the latter adds -r(e).
+// The jumps of +2 seen from the sample at `phase`, one at phase 0 of every cycle.
 float Oscillator::JumpCorrection(uint32_t phase) const
 {
-    const float t = Turns(phase);
-    return 2.0f * (StepResidual(t * samples_per_cycle_) - StepResidual((1.0f - t) * samples_per_cycle_));
+    return 2.0f * TrainSum(kResiduals.step, Turns(phase), samples_per_cycle_, -1.0f);
 }
 
-// Likewise for a corner, whose residual q is even.
+// Likewise for corners, whose residual is even.
 float Oscillator::CornerCorrection(uint32_t phase) const
 {
-    const float t = Turns(phase);
-    return corner_slope_change_
-           * (RampResidual(t * samples_per_cycle_) + RampResidual((1.0f - t) * samples_per_cycle_));
+    return corner_slope_change_ * TrainSum(kResiduals.ramp, Turns(phase), samples_per_cycle_, 1.0f);
 }
 
 }  // namespace daisysp

@@ -52,7 +52,7 @@ class Oscillator
             case WAVE_SAW: wave = FallingSaw(phase); break;
             case WAVE_RAMP: wave = -FallingSaw(phase); break;
             case WAVE_SQUARE: wave = Square(phase); break;
-            // The band-limited waveforms are the plain ones plus a correction within three
+            // The band-limited waveforms are the plain ones plus a correction within six
             // samples of each jump (+2 at phase 0 of the saw and the square, -2 at half a turn
             // of the square) or corner (the triangle's peak at a quarter turn and trough at
             // three quarters); most samples of a tone need none.
@@ -115,12 +115,12 @@ class Oscillator
         return x * (c1 + x2 * (c3 + x2 * (c5 + x2 * c7)));
     }
 
-    // Whether a jump or corner at phase 0 lies within the corrections' reach of `phase`,
-    // on either side: one unsigned comparison.
-    bool NearEdge(uint32_t phase) const { return phase + edge_reach_ < 2u * edge_reach_; }
+    // Whether a jump or corner at phase 0 (or, at high pitches, any of its repeats) lies
+    // within the corrections' reach of `phase`, on either side: one unsigned comparison.
+    bool NearEdge(uint32_t phase) const { return phase + edge_reach_ <= edge_span_; }
 
-    // What the band-limiting adds near a jump of +2 at phase 0, and near a corner at phase
-    // 0 where the slope rises by 8 per cycle.
+    // What the band-limiting adds near the jumps of +2 at phase 0 of every cycle, and near
+    // the corners at phase 0 where the slope rises by 8 per cycle.
     float JumpCorrection(uint32_t phase) const;
     float CornerCorrection(uint32_t phase) const;
 
@@ -129,8 +129,10 @@ class Oscillator
     // One full cycle is 2^32; the increment resolves fs / 2^32, 1.1e-5 Hz at 48 kHz.
     uint32_t phase_;
     uint32_t increment_;
-    // Phase counts within which a jump or corner needs a correction: three samples' worth.
+    // Phase counts within which a jump or corner needs a correction: six samples' worth,
+    // and twice that; at high pitches the span is every phase.
     uint32_t edge_reach_;
+    uint32_t edge_span_;
     // Samples per cycle (1 / increment in turns), for the band-limiting corrections.
     float   samples_per_cycle_;
     float   corner_slope_change_;  // per sample

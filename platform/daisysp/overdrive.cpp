@@ -1,6 +1,7 @@
 #include "overdrive.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "clamp.h"
 #include "portable_math.h"
@@ -11,8 +12,8 @@ namespace
 {
 
 // Half-band all-pass coefficients (Valenzuela and Constantinides' polyphase design, as in
-// Laurent de Soras' HIIR); in each, the even-indexed ones form one path, the odd ones the
-// other. From 2x to 1x: four sections, transition from 22 kHz to 26 kHz at 96 kHz,
+// Laurent de Soras' HIIR), printed by halfband_coefficients.py beside this file; in each,
+// the even-indexed ones form one path, the odd ones the other. From 2x to 1x: four sections, transition from 22 kHz to 26 kHz at 96 kHz,
 // stopband below -40 dB, so that what the curve makes above 24 kHz does not fold back.
 constexpr float kHalfBand[4] = {0.1865419299f, 0.5323494423f, 0.7902005964f, 0.9416750596f};
 // From 1x to 2x: two sections with a wide transition (-0.07 dB at 20 kHz, -0.6 dB at
@@ -36,12 +37,16 @@ constexpr float kPreGainOctaves = 2.0f * 3.3219280949f;
 constexpr float kReferenceAmplitude = 0.5f;
 constexpr int   kQuadraturePoints   = 256;
 constexpr float kHalfPi             = 1.5707963268f;
-// Inputs below this are silence; after kQuietReset of them in a row the filters, whose
-// ringing has then fallen below -130 dB of where it started, are cleared, so their
-// memory never decays into denormal numbers and the output ends at exact zero.
-constexpr float    kSilence     = 1e-15f;
-constexpr uint32_t kQuietReset  = 256;
-constexpr float    kOutputLimit = 1.0f;
+// Inputs below this are silence. While the input is silent, the filters' memory values
+// below it are flushed to zero: each decays by a constant factor per sample, so it
+// reaches exact zero from well above the denormal range (1e-38), and so does the output.
+constexpr float kSilence     = 1e-15f;
+constexpr float kOutputLimit = 1.0f;
+
+inline void FlushTiny(float& value)
+{
+    value = std::fabs(value) < kSilence ? 0.0f : value;
+}
 
 float Curve(float u)
 {
@@ -89,12 +94,19 @@ void Overdrive::ClearChannel(Channel& channel)
 float Overdrive::UnusualInput(Channel& channel, float in)
 {
     if(std::fabs(in) > kInputLimit)
-    {
-        channel.quiet_inputs = 0;
         return in > 0.0f ? kInputLimit : -kInputLimit;
+    for(float* memory : {channel.up_even, channel.up_odd, channel.first_down_memory})
+    {
+        FlushTiny(memory[0]);
+        FlushTiny(memory[1]);
     }
-    if(++channel.quiet_inputs == kQuietReset)
-        ClearChannel(channel);
+    for(float* memory : {channel.down_even.memory, channel.down_odd.memory})
+    {
+        FlushTiny(memory[0]);
+        FlushTiny(memory[1]);
+        FlushTiny(memory[2]);
+    }
+    FlushTiny(channel.last_in);
     return 0.0f;
 }
 
@@ -158,12 +170,8 @@ float Overdrive::Process(float in)
     Channel& channel = channels_[next_channel_];
     next_channel_    = (next_channel_ + 1) & channel_mask_;
 
-    float       x         = in;
     const float magnitude = std::fabs(in);
-    if(magnitude >= kSilence && magnitude <= kInputLimit)
-        channel.quiet_inputs = 0;
-    else
-        x = UnusualInput(channel, in);
+    const float x = magnitude >= kSilence && magnitude <= kInputLimit ? in : UnusualInput(channel, in);
 
     // 1x to 2x: the two paths give the two new samples, earlier one first.
     const float u  = pre_gain_ * x;

@@ -74,9 +74,8 @@ class Overdrive
         float         first_down_memory[2];  // decimator from 4x to 2x: one section
         AllpassMemory down_even;             // decimator from 2x to 1x
         AllpassMemory down_odd;
-        float         last_in;       // the 2x input to the curve, where the next line starts
-        float         last_root;     // sqrt(1 + last_in^2)
-        uint32_t      quiet_inputs;  // zero inputs in a row
+        float         last_in;    // the 2x input to the curve, where the next line starts
+        float         last_root;  // sqrt(1 + last_in^2)
     };
 
     // The gains at one drive step and their change to the next one. The post-gain includes
@@ -92,7 +91,7 @@ class Overdrive
 
     static void ClearChannel(Channel& channel);
     // The input when it is not an ordinary sample: beyond the limit, or silence (zero, the
-    // tiniest numbers, NaN), which counts towards clearing the channel's filters.
+    // tiniest numbers, NaN), during which the channel's filters end at exact zero.
     static float UnusualInput(Channel& channel, float in);
 
     float    drive_;

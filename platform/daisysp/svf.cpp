@@ -48,12 +48,14 @@ void Svf::Init(float sample_rate)
     cutoff_       = 1000.0f;
     SetRes(0.0f);
     SetDrive(0.0f);
+    UpdateCoefficients();
 }
 
 void Svf::SetFreq(float freq)
 {
-    cutoff_ = Clamp(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
-    UpdateCoefficients();
+    cutoff_  = Clamp(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
+    changed_ = true;
+    special_ = true;
 }
 
 void Svf::SetRes(float res)
@@ -62,7 +64,8 @@ void Svf::SetRes(float res)
     const float damp    = Clamp(kMaxDamp * (1.0f - std::sqrt(std::sqrt(limited))), kMinDamp, kMaxDamp);
     half_damp_          = 0.5f * damp;
     pole_factor_        = std::sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-    UpdateCoefficients();
+    changed_            = true;
+    special_            = true;
 }
 
 void Svf::SetDrive(float drive)
@@ -70,20 +73,39 @@ void Svf::SetDrive(float drive)
     drive_ = Clamp(drive, 0.0f, 1.0f);
     // Up to this state the cubic takes at most the state itself away in one pass.
     drive_limit_ = drive_ > 0.0f ? 1.0f / std::sqrt(drive_) : 0.0f;
+    special_     = true;
+}
+
+// Leaves the special path once nothing keeps it there: an interrupted setter costs at
+// most a sample on it for nothing.
+void Svf::ProcessSpecial(float in)
+{
+    if(changed_)
+        UpdateCoefficients();
+    if(drive_ > 0.0f)
+    {
+        ProcessDriven(in);
+        return;
+    }
+    ProcessLinear(in);
+    special_ = changed_;
 }
 
 // The saturation term is evaluated on a clipped copy of the state so that, however
-// large the state, it can only pull the state towards zero, never past it.
+// large the state, it can only pull the state towards zero, never past it. The clip is a
+// minimum and a maximum, not a comparison and a branch: loud or noisy input would make
+// such a branch mispredict on most samples.
 void Svf::ProcessDriven(float in)
 {
     for(int pass = 0; pass < 2; ++pass)
     {
         low_ += freq_ * band_;
-        high_         = in - damp_ * band_ - low_;
-        float clipped = band_ < -drive_limit_ ? -drive_limit_ : band_;
-        clipped       = clipped > drive_limit_ ? drive_limit_ : clipped;
+        high_               = in - damp_ * band_ - low_;
+        const float clipped = std::fmax(std::fmin(band_, drive_limit_), -drive_limit_);
         band_ += freq_ * high_ - drive_ * clipped * clipped * clipped;
     }
+    low_  = Settle(low_);
+    band_ = Settle(band_);
 }
 
 // The coefficients place the poles of one pass where sampling the analog filter's poles
@@ -107,6 +129,7 @@ void Svf::ProcessDriven(float in)
 // each written as a change, so no coefficient is a rounded 1 - small.
 void Svf::UpdateCoefficients()
 {
+    changed_                = false;
     const float w           = pi_over_rate_ * cutoff_;
     const float one_minus_r = OneMinusExpMinus(half_damp_ * w);
     const float r           = 1.0f - one_minus_r;

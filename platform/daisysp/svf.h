@@ -2,6 +2,8 @@
 // low-pass, high-pass, band-pass, notch and peak outputs of one resonant second order.
 #pragma once
 
+#include "settle.h"
+
 namespace daisysp
 {
 
@@ -17,36 +19,27 @@ class Svf
     // Silent state, cutoff 1000 Hz, resonance 0, drive 0.
     void Init(float sample_rate);
 
-    // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq). A few
-    // dozen multiplies and one square root, so it can follow a modulation every sample.
+    // Cutoff in Hz, limited to kMinFreq .. sample rate / 3 (NaN reads as kMinFreq).
     void SetFreq(float freq);
     // Resonance 0 (Q 0.5, no peak) to 1 (Q 50), limited to that range (NaN reads as 0).
     void SetRes(float res);
     // Cubic saturation of the band-pass state, 0 (linear) to 1, limited to that range.
     void SetDrive(float drive);
 
+    // The setters only store their values; the coefficients (a few dozen multiplies and
+    // three square roots) follow here, once, before the first sample after a change. A
+    // cutoff and a resonance that are both modulated every sample cost one update, not two.
+    //
     // Two passes of the loop at twice the sample rate, the input held for both; the
     // outputs are those of the second pass.
     void Process(float in)
     {
-        if(drive_ > 0.0f)
+        if(special_)
         {
-            ProcessDriven(in);
+            ProcessSpecial(in);
+            return;
         }
-        else
-        {
-            // Without the drive the two passes are linear, and their composition is one step
-            // of the same state: the same filter, in half the sequential operations.
-            const float error = in - low_;
-            const float band  = band_;
-            high_             = step_.high_from_error * error - step_.high_from_band * band;
-            low_ += step_.low_from_error * error + step_.low_from_band * band;
-            band_ += step_.low_from_band * error + step_.band_from_band * band;
-        }
-        // A silent input lets the states decay exponentially into denormal numbers, which
-        // are slow on many processors: end them at zero instead.
-        low_  = Flush(low_);
-        band_ = Flush(band_);
+        ProcessLinear(in);
     }
 
     float Low() const { return low_; }
@@ -56,9 +49,6 @@ class Svf
     float Peak() const { return low_ - high_; }
 
   private:
-    static float           Flush(float x) { return (x < kFlushLevel && x > -kFlushLevel) ? 0.0f : x; }
-    static constexpr float kFlushLevel = 1e-15f;
-
     // The two passes composed, in terms of the state (low, band) before them and the error
     // in - low: low and band change by these shares, and the second pass's high-pass is
     // high_from_error x error - high_from_band x band.
@@ -71,6 +61,23 @@ class Svf
         float high_from_band;
     };
 
+    // Without the drive the two passes are linear, and their composition is one step of
+    // the same state: the same filter, in half the sequential operations.
+    //
+    // The states are settled: a silent input lets them decay exponentially into denormal
+    // numbers, slow on many processors, which end at exact zero instead; and a non-finite
+    // input shows in this sample's outputs only, the states starting again from silence.
+    void ProcessLinear(float in)
+    {
+        const float error = in - low_;
+        const float band  = band_;
+        high_             = step_.high_from_error * error - step_.high_from_band * band;
+        low_              = Settle(low_ + step_.low_from_error * error + step_.low_from_band * band);
+        band_             = Settle(band + step_.low_from_band * error + step_.band_from_band * band);
+    }
+
+    // Off the linear path: a coefficient update is due, or the drive is on.
+    void ProcessSpecial(float in);
     void ProcessDriven(float in);
     void UpdateCoefficients();
 
@@ -81,6 +88,8 @@ class Svf
     float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
     float freq_;         // loop coefficient of one pass
     float damp_;         // damping coefficient of one pass
+    bool  changed_;      // a setter ran since the coefficients were computed
+    bool  special_;      // changed_, or the drive is on: Process leaves the linear path
     Step  step_;
     float drive_;
     float drive_limit_;  // the state beyond which the saturation term stops growing

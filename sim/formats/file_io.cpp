@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,32 +46,54 @@ std::string ReadFileText(const std::string& path)
 
 namespace
 {
-// Beside its destination, so that the rename stays on one file system; standard
-// output's in the temporary directory.
+// A destination that exists and is no plain file (a device such as /dev/null, a named
+// pipe) is written through, like standard output: renaming over it would put a plain
+// file in its place, which for /dev/null breaks the whole machine.
+bool WrittenThrough(const std::string& destination)
+{
+    struct stat status;
+    return destination == kStandardStream
+           || (stat(destination.c_str(), &status) == 0 && !S_ISREG(status.st_mode)
+               && !S_ISDIR(status.st_mode));
+}
+
+// Beside its destination, so that the rename stays on one file system; for a
+// destination written through, in the temporary directory.
 std::string TempPathFor(const std::string& destination)
 {
     static int        count = 0;
     const std::string part  = ".part-" + std::to_string(getpid());
-    if(destination != kStandardStream)
+    if(!WrittenThrough(destination))
         return destination + part;
-    return (std::filesystem::temp_directory_path() / ("huxsim-stdout-" + std::to_string(++count))).string()
+    return (std::filesystem::temp_directory_path() / ("huxsim-output-" + std::to_string(++count))).string()
            + part;
 }
 
-// Copies the finished file to standard output, which may be a pipe.
-void CopyToStandardOutput(const std::string& path)
+// Copies the finished file to standard output or to a destination written through,
+// which may be a pipe.
+void CopyTo(const std::string& path, const std::string& destination)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if(file == nullptr)
-        throw SimError(std::string("standard output: cannot write (") + strerror(errno) + ")");
+    const bool        to_stdout = destination == kStandardStream;
+    const std::string name      = to_stdout ? "standard output" : destination;
+    std::FILE*        file      = std::fopen(path.c_str(), "rb");
+    std::FILE*        out       = to_stdout ? stdout : std::fopen(destination.c_str(), "wb");
+    if(file == nullptr || out == nullptr)
+    {
+        const int error = errno;
+        if(file != nullptr)
+            std::fclose(file);
+        throw SimError(name + ": cannot write (" + strerror(error) + ")");
+    }
     std::vector<char> buffer(1 << 16);
     bool              copied = true;
     for(size_t read; (read = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
-        copied = copied && std::fwrite(buffer.data(), 1, read, stdout) == read;
-    copied = copied && !std::ferror(file) && std::fflush(stdout) == 0;
+        copied = copied && std::fwrite(buffer.data(), 1, read, out) == read;
+    copied = copied && !std::ferror(file) && std::fflush(out) == 0;
     std::fclose(file);
+    if(!to_stdout)
+        copied = std::fclose(out) == 0 && copied;
     if(!copied)
-        throw SimError(std::string("standard output: cannot write (") + strerror(errno) + ")");
+        throw SimError(name + ": cannot write (" + strerror(errno) + ")");
 }
 }  // namespace
 
@@ -86,9 +109,9 @@ PendingFile::~PendingFile()
 
 void PendingFile::Commit()
 {
-    if(destination_ == kStandardStream)
+    if(WrittenThrough(destination_))
     {
-        CopyToStandardOutput(temp_path_);
+        CopyTo(temp_path_, destination_);
         return;  // the destructor removes the temporary file
     }
     if(rename(temp_path_.c_str(), destination_.c_str()) != 0)

@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,28 +48,49 @@ class TemporaryFolder
 };
 
 // QEMU with one instruction per nanosecond of virtual time and no real-time sleeping,
-// so that the run is deterministic; its console (the image's messages) on stderr.
-pid_t StartQemu(const std::string& image, const std::string& folder)
+// so that the run is deterministic; its console (the image's messages) on stderr. A
+// run abandoned half-way (an error on the host's side) is killed, not left behind.
+class QemuRun
 {
-    const pid_t child = fork();
-    if(child != 0)
-        return child;
-    if(chdir(folder.c_str()) != 0 || freopen("/dev/null", "r", stdin) == nullptr)
-        _exit(126);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    execlp("qemu-system-arm", "qemu-system-arm", "-M", "mps2-an500", "-cpu", "cortex-m7", "-nographic",
-           "-semihosting-config", "enable=on,target=native", "-icount", "shift=0,sleep=off", "-kernel",
-           image.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-}
+  public:
+    QemuRun(const std::string& image, const std::string& folder) : pid_(fork())
+    {
+        if(pid_ < 0)
+            throw SimError("cannot start qemu-system-arm");
+        if(pid_ != 0)
+            return;
+        if(chdir(folder.c_str()) != 0 || freopen("/dev/null", "r", stdin) == nullptr)
+            _exit(126);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        execlp("qemu-system-arm", "qemu-system-arm", "-M", "mps2-an500", "-cpu", "cortex-m7", "-nographic",
+               "-semihosting-config", "enable=on,target=native", "-icount", "shift=0,sleep=off", "-kernel",
+               image.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ~QemuRun()
+    {
+        if(pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    QemuRun(const QemuRun&)            = delete;
+    QemuRun& operator=(const QemuRun&) = delete;
 
-int ExitStatus(pid_t child)
-{
-    int status = 0;
-    if(waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+    pid_t Pid() const { return pid_; }
+
+    // Waits for QEMU to end; its exit status, or -1 when it did not exit by itself.
+    int ExitStatus()
+    {
+        int        status = 0;
+        const bool exited = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status);
+        pid_              = 0;
+        return exited ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_;
+};
 }  // namespace
 
 std::string DefaultM7ImageDirectory()
@@ -84,11 +106,9 @@ M7Run RunOnM7Target(const std::string& image, uint32_t wake_delay)
     const std::string absolute = std::filesystem::absolute(image).string();
     TemporaryFolder   folder;
     M7WorldLink       world(folder.Path(), wake_delay);
-    const pid_t       qemu = StartQemu(absolute, folder.Path());
-    if(qemu < 0)
-        throw SimError("cannot start qemu-system-arm");
-    world.Serve(qemu);
-    const int status = ExitStatus(qemu);
+    QemuRun           qemu(absolute, folder.Path());
+    world.Serve(qemu.Pid());
+    const int status = qemu.ExitStatus();
     if(status == 127)
         throw SimError("cannot run qemu-system-arm (install the qemu-system-arm package)");
     if(status != 0)

@@ -387,10 +387,10 @@ int RunRender(const RenderOptions& options, int (*firmware_main)())
     output.SilenceUntil(end_frame);
     RecordedOutputs recorded;
     recorded.Write(options, clock, end_frame);
-    ThrowIfInterrupted();
     if(picture)
         picture->Draw(ChangesFrom(CollectOutputChanges(), clock.Started() ? clock.StartFrame() : 0),
                       host::Display::Get().History(), clock.Started() ? clock.StartFrame() : 0);
+    ThrowIfInterrupted();
     output.Wav().Commit();
     recorded.Commit();
     if(picture)

@@ -229,16 +229,26 @@ float AudioInput::Sample(uint64_t frame, int channel) const
                        : 0.0f;
         case Kind::File: break;
     }
-    const uint64_t length = samples_.size() / 2;
-    if(loop_ && length > 0)
-        frame %= length;
-    return frame < length ? samples_[2 * frame + channel] : 0.0f;
+    return frame < samples_.size() / 2 ? samples_[2 * frame + channel] : 0.0f;
 }
 
 void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
 {
-    // Silence and files played once, the common inputs, a block at a time.
-    if(kind_ == Kind::Silence || (kind_ == Kind::File && !loop_))
+    // Silence and files, the common inputs, a block at a time.
+    if(kind_ == Kind::File && loop_ && !samples_.empty())
+    {
+        // Round and round: from the frame's place in the file, wrapping at its end.
+        const uint64_t length = samples_.size() / 2;
+        for(size_t done = 0; done < frames;)
+        {
+            const uint64_t at    = (first_frame + done) % length;
+            const size_t   count = static_cast<size_t>(std::min<uint64_t>(frames - done, length - at));
+            std::copy_n(samples_.data() + 2 * at, 2 * count, interleaved + 2 * done);
+            done += count;
+        }
+        return;
+    }
+    if(kind_ == Kind::Silence || kind_ == Kind::File)
     {
         const uint64_t available = samples_.size() / 2;
         const uint64_t from      = std::min(first_frame, available);

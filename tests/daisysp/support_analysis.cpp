@@ -169,6 +169,38 @@ Alias StrongestAlias(const std::vector<float>& signal, double sample_rate, doubl
     return {PowerDb(ratio), static_cast<double>(loudest) * sample_rate / static_cast<double>(n)};
 }
 
+// The bins StrongestAlias leaves out, for TotalAliasDbc.
+static std::vector<bool> WantedBins(size_t bins, double fundamental_bin, long guard)
+{
+    std::vector<bool> wanted(bins, false);
+    for(double bin = 0.0; bin < static_cast<double>(bins) + guard; bin += fundamental_bin)
+    {
+        const long centre = std::lround(bin);
+        for(long k = centre - guard; k <= centre + guard; ++k)
+        {
+            if(k >= 0 && k < static_cast<long>(bins))
+                wanted[k] = true;
+        }
+    }
+    return wanted;
+}
+
+double TotalAliasDbc(const std::vector<float>& signal, double sample_rate, double fundamental,
+                     long guard_bins)
+{
+    const size_t              n               = signal.size();
+    const std::vector<double> spectrum        = PowerSpectrum(signal);
+    const double              fundamental_bin = BinOf(fundamental, sample_rate, n);
+    const std::vector<bool>   wanted          = WantedBins(spectrum.size(), fundamental_bin, guard_bins);
+    double                    alias           = 0.0;
+    for(size_t k = 0; k < spectrum.size(); ++k)
+    {
+        if(!wanted[k])
+            alias += spectrum[k];
+    }
+    return PowerDb(alias / TonePower(spectrum, fundamental_bin));
+}
+
 double ToneAmplitude(const std::vector<float>& signal, double frequency, double sample_rate)
 {
     const size_t         n          = signal.size();

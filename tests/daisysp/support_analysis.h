@@ -62,6 +62,11 @@ struct Alias
 Alias StrongestAlias(const std::vector<float>& signal, double sample_rate, double fundamental,
                      long guard_bins = 2 * kLobeBins);
 
+// Power of everything StrongestAlias counts as an alias, summed, relative to the
+// fundamental, in dB: the total alias of a periodic signal.
+double TotalAliasDbc(const std::vector<float>& signal, double sample_rate, double fundamental,
+                     long guard_bins = 2 * kLobeBins);
+
 // Amplitude of the component at `frequency` (Hann-windowed projection). Use it on
 // ratios, output over input, for the gain of a filter at that frequency; the signal
 // should span many periods.

@@ -62,6 +62,11 @@ struct ShapeCase
     std::vector<double> edges;
 };
 
+// The band-limiting reaches six samples either side of a jump or corner, and rings there
+// as a band-limited wave does near its jumps (Gibbs: 9 % of the jump for the ideal one).
+constexpr double kReach     = 6.0;
+constexpr float  kGibbsPeak = 1.2f;
+
 // 48 Hz: one cycle is 1000 samples. The n-th Process returns the phase n / 1000.
 TEST(Oscillator, EachWaveformHasItsShapeAndBandLimitedOnesDifferOnlyNearTheirEdges)
 {
@@ -86,14 +91,14 @@ TEST(Oscillator, EachWaveformHasItsShapeAndBandLimitedOnesDifferOnlyNearTheirEdg
             const float  y         = osc.Process();
             bool         near_edge = false;
             for(double edge : c.edges)
-                near_edge = near_edge || std::fabs(t - edge) * kCycle < 3.0;
+                near_edge = near_edge || std::fabs(t - edge) * kCycle < kReach;
             // The plain jumps themselves fall on samples; their value there is a matter of
             // convention, so only the samples next to them are compared.
             if(std::fabs(t - 0.5) * kCycle < 0.5 || t == 0.0)
                 continue;
             if(near_edge)
             {
-                EXPECT_LE(std::fabs(y), 1.0f) << "n " << n;
+                EXPECT_LE(std::fabs(y), kGibbsPeak) << "n " << n;
             }
             else
             {
@@ -196,7 +201,7 @@ TEST(Oscillator, SineSpursStayBelowMinus100Db)
 }
 
 // The usual two-point PolyBLEP measures about -22 dBc for the saw and the square at
-// 5 kHz; the six-point B-spline corrections are meant to be at least 10 dB cleaner.
+// 5 kHz; the twelve-point windowed-sinc corrections are meant to be far cleaner.
 TEST(Oscillator, BandLimitedWaveformsKeepAliasesFarBelowTheFundamental)
 {
     struct Case
@@ -205,13 +210,14 @@ TEST(Oscillator, BandLimitedWaveformsKeepAliasesFarBelowTheFundamental)
         float   freq;
         double  max_dbc;
     };
-    // Measured: saw and square -38.8 dBc at 5 kHz and -45.1 dBc at 10 kHz (the mirror of
-    // the fifth and the third partial), the triangle -52.8 and -54.6 dBc.
+    // Measured: saw and square -40.2 dBc at 5 kHz (the mirror of the fifth partial, 25 kHz,
+    // where the kernel is 26 dB down) and -69.3 dBc at 10 kHz, the triangle -54.2 and
+    // -78.1 dBc.
     const std::vector<Case> cases = {
-        {Oscillator::WAVE_POLYBLEP_SAW, 5000.0f, -37.0},
-        {Oscillator::WAVE_POLYBLEP_SAW, 10000.0f, -43.0},
-        {Oscillator::WAVE_POLYBLEP_SQUARE, 5000.0f, -37.0},
-        {Oscillator::WAVE_POLYBLEP_SQUARE, 10000.0f, -43.0},
+        {Oscillator::WAVE_POLYBLEP_SAW, 5000.0f, -38.0},
+        {Oscillator::WAVE_POLYBLEP_SAW, 10000.0f, -45.0},
+        {Oscillator::WAVE_POLYBLEP_SQUARE, 5000.0f, -38.0},
+        {Oscillator::WAVE_POLYBLEP_SQUARE, 10000.0f, -45.0},
         {Oscillator::WAVE_POLYBLEP_TRI, 5000.0f, -50.0},
         {Oscillator::WAVE_POLYBLEP_TRI, 10000.0f, -52.0},
     };
@@ -225,17 +231,116 @@ TEST(Oscillator, BandLimitedWaveformsKeepAliasesFarBelowTheFundamental)
     }
 }
 
-// The smoothing kernel is never negative, so unlike a sinc-based correction it rings
-// nowhere: a band-limited wave stays within the plain wave's range at every pitch.
-TEST(Oscillator, BandLimitedWaveformsNeverOvershoot)
+// All aliases together, at pitches whose cycle is a whole number of samples over a few
+// cycles, so that some samples fall exactly half a cycle from an edge: a correction
+// missing there (the edges' reach taken as less than the whole cycle) shows as -26 dBc.
+// Measured: triangle -82.3 dBc at 15 kHz and -77.5 at 9 kHz, square -76.2 at 15 kHz.
+TEST(Oscillator, BandLimitedWaveformsKeepTheirTotalAliasLowUpTo15kHz)
+{
+    struct Case
+    {
+        uint8_t waveform;
+        float   freq;
+        double  max_dbc;
+    };
+    const std::vector<Case> cases = {
+        {Oscillator::WAVE_POLYBLEP_TRI, 15000.0f, -40.0},
+        {Oscillator::WAVE_POLYBLEP_TRI, 9000.0f, -60.0},
+        {Oscillator::WAVE_POLYBLEP_TRI, 12000.0f, -60.0},
+        {Oscillator::WAVE_POLYBLEP_SQUARE, 15000.0f, -60.0},
+        {Oscillator::WAVE_POLYBLEP_SAW, 15000.0f, -55.0},
+    };
+    for(const Case& c : cases)
+    {
+        Oscillator               osc = MakeOscillator(c.waveform, c.freq);
+        const std::vector<float> out = Render(osc, 65536);
+        EXPECT_LT(analysis::TotalAliasDbc(out, kSampleRate, c.freq), c.max_dbc) << int(c.waveform) << " at " << c.freq;
+    }
+}
+
+// Amplitude of partial k of the ideal waveform, for the band-limited ones.
+double IdealPartial(uint8_t waveform, int k)
+{
+    if(waveform == Oscillator::WAVE_POLYBLEP_SAW)
+        return 2.0 / (kPi * k);
+    if(k % 2 == 0)
+        return 0.0;
+    return waveform == Oscillator::WAVE_POLYBLEP_SQUARE ? 4.0 / (kPi * k) : 8.0 / (kPi * kPi * k * k);
+}
+
+// The band-limiting keeps the top end: the fundamental within 0.5 dB of the ideal
+// waveform's up to 15 kHz, every partial within 3 dB up to 18 kHz. (A smoothing kernel
+// that is never negative loses 0.9 / 3.8 / 8.7 dB of the fundamental at 5 / 10 / 15 kHz
+// and 13 dB at 18 kHz.) Measured: fundamentals -0.02 dB to 10 kHz and -0.15 dB at 15 kHz
+// (the triangle -0.39 dB), partials -0.15 dB at 15 kHz and -1.9 dB at 18 kHz.
+TEST(Oscillator, BandLimitedWaveformsKeepTheTopEnd)
+{
+    struct Case
+    {
+        uint8_t waveform;
+        float   freq;
+        double  fundamental_db;  // largest loss of the fundamental
+        double  partial_db;      // of any partial up to 18 kHz
+    };
+    const std::vector<Case> cases = {
+        {Oscillator::WAVE_POLYBLEP_SAW, 1000.0f, 0.5, 3.0},    {Oscillator::WAVE_POLYBLEP_SAW, 3000.0f, 0.5, 3.0},
+        {Oscillator::WAVE_POLYBLEP_SAW, 5000.0f, 0.5, 3.0},    {Oscillator::WAVE_POLYBLEP_SAW, 6000.0f, 0.5, 3.0},
+        {Oscillator::WAVE_POLYBLEP_SAW, 10000.0f, 0.5, 3.0},   {Oscillator::WAVE_POLYBLEP_SAW, 15000.0f, 0.5, 3.0},
+        {Oscillator::WAVE_POLYBLEP_SQUARE, 1000.0f, 0.5, 3.0}, {Oscillator::WAVE_POLYBLEP_SQUARE, 6000.0f, 0.5, 3.0},
+        {Oscillator::WAVE_POLYBLEP_SQUARE, 15000.0f, 0.5, 3.0}, {Oscillator::WAVE_POLYBLEP_TRI, 3000.0f, 0.5, 3.0},
+        {Oscillator::WAVE_POLYBLEP_TRI, 15000.0f, 0.5, 3.0},
+    };
+    for(const Case& c : cases)
+    {
+        Oscillator               osc = MakeOscillator(c.waveform, c.freq);
+        const std::vector<float> out = Render(osc, 65536);
+        for(int k = 1; k * c.freq <= 18000.5f; ++k)
+        {
+            const double ideal = IdealPartial(c.waveform, k);
+            if(ideal == 0.0)
+                continue;
+            const double level = analysis::AmplitudeDb(analysis::ToneAmplitude(out, k * c.freq, kSampleRate) / ideal);
+            EXPECT_NEAR(level, 0.0, k == 1 ? c.fundamental_db : c.partial_db)
+                << int(c.waveform) << " at " << c.freq << ", partial " << k;
+        }
+    }
+}
+
+// The ideal band-limited wave, its partials below the Nyquist frequency, at the same
+// sample instants as the oscillator's n-th output: phase n f / fs.
+double IdealBandLimited(uint8_t waveform, double freq, int n)
+{
+    const double t   = n * freq / kSampleRate;
+    double       sum = 0.0;
+    for(int k = 1; k * freq < 0.5 * kSampleRate; ++k)
+    {
+        const double angle = 2.0 * kPi * k * t;
+        if(waveform == Oscillator::WAVE_POLYBLEP_SAW)
+            sum += 2.0 / (kPi * k) * std::sin(angle);
+        if(waveform == Oscillator::WAVE_POLYBLEP_SQUARE && k % 2 == 1)
+            sum += 4.0 / (kPi * k) * std::sin(angle);
+        if(waveform == Oscillator::WAVE_POLYBLEP_TRI && k % 2 == 1)
+            sum += 8.0 / (kPi * kPi * k * k) * ((k / 2) % 2 == 0 ? 1.0 : -1.0) * std::sin(angle);
+    }
+    return sum;
+}
+
+// A kernel that keeps the top octave must ring (only a kernel that is never negative
+// does not, and that one dulls the top end): the band-limited waves may overshoot, but
+// no more than the ideal band-limited wave does at the same instants.
+TEST(Oscillator, BandLimitedWaveformsRingNoMoreThanTheIdealBandLimitedWave)
 {
     for(uint8_t waveform :
         {Oscillator::WAVE_POLYBLEP_TRI, Oscillator::WAVE_POLYBLEP_SAW, Oscillator::WAVE_POLYBLEP_SQUARE})
     {
         for(float freq : {20.0f, 261.6f, 1000.0f, 3520.0f, 7777.0f, 12000.0f})
         {
-            Oscillator osc = MakeOscillator(waveform, freq);
-            EXPECT_LE(analysis::Peak(Render(osc, 4800)), 1.0 + 1e-5) << int(waveform) << " at " << freq;
+            Oscillator osc   = MakeOscillator(waveform, freq);
+            double     ideal = 0.0;
+            for(int n = 1; n <= 4800; ++n)
+                ideal = std::max(ideal, std::fabs(IdealBandLimited(waveform, freq, n)));
+            EXPECT_LE(analysis::Peak(Render(osc, 4800)), std::max(1.0, ideal) + 0.01)
+                << int(waveform) << " at " << freq;
         }
     }
 }
@@ -249,19 +354,24 @@ TEST(Oscillator, AnySetterInputKeepsTheOutputFiniteAndBounded)
     {
         for(float value : hostile)
         {
+            // A band-limited square near the Nyquist frequency is its fundamental, 4 / pi.
+            const float peak     = waveform >= Oscillator::WAVE_POLYBLEP_TRI
+                                       && waveform <= Oscillator::WAVE_POLYBLEP_SQUARE
+                                       ? 1.3f
+                                       : 1.0f;
             Oscillator freq_set = MakeOscillator(waveform, 440.0f);
             freq_set.SetFreq(value);
-            EXPECT_TRUE(analysis::FiniteAndBounded(Render(freq_set, 512), 1.0f))
+            EXPECT_TRUE(analysis::FiniteAndBounded(Render(freq_set, 512), peak))
                 << int(waveform) << " freq " << value;
 
             Oscillator amp_set = MakeOscillator(waveform, 440.0f);
             amp_set.SetAmp(value);
-            EXPECT_TRUE(analysis::FiniteAndBounded(Render(amp_set, 512), Oscillator::kMaxAmp))
+            EXPECT_TRUE(analysis::FiniteAndBounded(Render(amp_set, 512), peak * Oscillator::kMaxAmp))
                 << int(waveform) << " amp " << value;
 
             Oscillator phase_set = MakeOscillator(waveform, 440.0f);
             phase_set.Reset(value);
-            EXPECT_TRUE(analysis::FiniteAndBounded(Render(phase_set, 512), 1.0f))
+            EXPECT_TRUE(analysis::FiniteAndBounded(Render(phase_set, 512), peak))
                 << int(waveform) << " phase " << value;
         }
     }

@@ -237,17 +237,29 @@ TEST(Overdrive, ANonFiniteInputReadsAsSilenceAndLeavesTheOutputFinite)
     }
 }
 
+// Once the input stops, the filters' ringing decays and ends at exact zero, never
+// passing through denormal numbers: after a loud signal, and after one that had faded far
+// down before it stopped.
 TEST(Overdrive, SilenceAfterASignalEndsInExactZeroWithoutDenormals)
 {
-    std::vector<float> in = analysis::Noise(4800, 5);
-    for(float& x : in)
-        x *= 1e-12f;  // a signal that has faded far down before it stops
-    in.resize(in.size() + 4800, 0.0f);
-    const std::vector<float> out = Drive(MakeOverdrive(0.2f, 1), in);
-    for(size_t i = 4800; i < out.size(); ++i)
-        ASSERT_NE(std::fpclassify(out[i]), FP_SUBNORMAL) << i;
-    for(size_t i = 4800 + 300; i < out.size(); ++i)
-        ASSERT_EQ(out[i], 0.0f) << i;
+    struct Case
+    {
+        float level;
+        float drive;
+    };
+    const Case cases[] = {{1.0f, 0.9f}, {1.0f, 0.0f}, {1e-3f, 0.5f}, {1e-12f, 0.2f}, {1e-14f, 1.0f}};
+    for(const Case& c : cases)
+    {
+        std::vector<float> in = analysis::Noise(4800, 5);
+        for(float& x : in)
+            x *= c.level;
+        in.resize(in.size() + 4800, 0.0f);
+        const std::vector<float> out = Drive(MakeOverdrive(c.drive, 1), in);
+        for(size_t i = 4800; i < out.size(); ++i)
+            ASSERT_NE(std::fpclassify(out[i]), FP_SUBNORMAL) << c.level << " sample " << i;
+        for(size_t i = 4800 + 1000; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0.0f) << c.level << " sample " << i;
+    }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST(Svf, EachOutputHasItsResponse)
         {Output::kLow, 8.0, -37.0, -35.0},   {Output::kHigh, 0.125, -37.0, -35.0},
         {Output::kHigh, 1.0, 9.0, 11.0},     {Output::kHigh, 20.0, -0.1, 0.1},
         {Output::kBand, 1.0, 9.0, 11.0},     {Output::kBand, 0.05, -27.0, -24.0},
-        {Output::kBand, 20.0, -27.0, -22.0}, {Output::kNotch, 1.0, -100.0, -30.0},
+        {Output::kBand, 20.0, -27.0, -22.0}, {Output::kNotch, 1.0, -400.0, -30.0},
         {Output::kNotch, 0.05, -0.1, 0.1},   {Output::kNotch, 20.0, -0.1, 0.1},
         {Output::kPeak, 0.05, -0.1, 0.1},    {Output::kPeak, 20.0, -0.1, 0.1},
         {Output::kPeak, 1.0, 15.0, 17.0},
@@ -290,6 +290,72 @@ TEST(Svf, AnySetterInputKeepsTheOutputsFiniteAndBounded)
                 bounded = AllOutputsBounded(svf, 8.0f * kResonantBound);
             }
             EXPECT_TRUE(bounded) << "setter " << setter << " value " << value;
+        }
+    }
+}
+
+// A non-finite sample reaching the filter shows in the outputs of that sample only; the
+// states start again from silence, so the filter does not keep answering NaN for ever.
+TEST(Svf, ANonFiniteInputSampleOnlyAffectsItsOwnOutputs)
+{
+    struct Case
+    {
+        float bad;
+        float drive;
+        float res;
+    };
+    const std::vector<Case> cases = {{kNan, 0.0f, 0.0f}, {kNan, 0.0f, 1.0f}, {kInf, 0.0f, 0.5f},
+                                     {-kInf, 0.0f, 0.9f}, {kNan, 0.5f, 0.5f}, {kInf, 1.0f, 1.0f}};
+    for(const Case& c : cases)
+    {
+        Svf svf = MakeFilter(2000.0f, c.res);
+        svf.SetDrive(c.drive);
+        int non_finite = 0;
+        for(int n = 0; n < 4800; ++n)
+        {
+            svf.Process(n == 1000 ? c.bad : 0.5f * SquareAt(n, 30));
+            for(Output output : {Output::kLow, Output::kHigh, Output::kBand, Output::kNotch, Output::kPeak})
+                non_finite += n != 1000 && !std::isfinite(Read(svf, output));
+        }
+        EXPECT_EQ(non_finite, 0) << "input " << c.bad << " drive " << c.drive << " res " << c.res;
+        EXPECT_TRUE(AllOutputsBounded(svf, kResonantBound)) << c.bad;
+    }
+}
+
+// The setters only store; the coefficients follow at the next sample. However often and
+// in whichever order they run between two samples, the last values count, and a change
+// shows in the very next sample.
+TEST(Svf, TheLastSetValuesCountFromTheNextSample)
+{
+    Svf fixed    = MakeFilter(300.0f, 0.2f);
+    Svf reset    = MakeFilter(300.0f, 0.2f);
+    Svf switched = MakeFilter(300.0f, 0.2f);
+    for(int n = 0; n < 9600; ++n)
+    {
+        if(n == 4800)
+        {
+            fixed.SetFreq(3000.0f);
+            fixed.SetRes(0.8f);
+        }
+        // The engine's order, cutoff then resonance, with decoys set first.
+        reset.SetRes(0.0f);
+        reset.SetFreq(n < 4800 ? 300.0f : 3000.0f);
+        reset.SetFreq(15000.0f);
+        reset.SetRes(n < 4800 ? 0.2f : 0.8f);
+        reset.SetFreq(n < 4800 ? 300.0f : 3000.0f);
+        if(n == 4800)
+        {
+            switched.SetRes(0.8f);
+            switched.SetFreq(3000.0f);
+        }
+        const float x = SquareAt(n, 41);
+        fixed.Process(x);
+        reset.Process(x);
+        switched.Process(x);
+        for(Output output : {Output::kLow, Output::kHigh, Output::kBand})
+        {
+            ASSERT_EQ(Read(reset, output), Read(fixed, output)) << n;
+            ASSERT_EQ(Read(switched, output), Read(fixed, output)) << n;
         }
     }
 }

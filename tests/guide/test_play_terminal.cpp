@@ -163,7 +163,7 @@ TEST(PlayLoop, PlaysAFileInALoopAndAsksForAFile)
     const sim_test::ProgramRun looped = dir.Huxsim(
         {"play", "-i", "short.wav", "--loop", "--audio", "none", "--fresh-flash", "--stop-at", "0.3"});
     EXPECT_EQ(looped.exit_code, 0) << looped.err;
-    EXPECT_NE(looped.out.find("stopped at 0.300 s"), std::string::npos) << looped.out;
+    EXPECT_NE(looped.out.find("stopped at 0.300 s"), std::string::npos) << looped.out << looped.err;
 
     const sim_test::ProgramRun alone = dir.Huxsim({"play", "--loop", "--audio", "none", "--stop-at", "0.3"});
     EXPECT_EQ(alone.exit_code, 2);

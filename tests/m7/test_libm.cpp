@@ -1,7 +1,7 @@
 // newlib (the Cortex-M7 image's C library) against glibc (the host's) on the maths
-// functions the firmware and the DSP kit call, over the arguments they give them.
-// Where the two round a result differently, the host and the chip compute different
-// samples; this says where that can happen and by how much.
+// functions the firmware and the DSP kit have called, over the arguments they gave
+// them. Where the two round a result differently, the host and the chip would compute
+// different samples: this says where and by how much, for any code that calls them.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -97,7 +97,7 @@ Agreement NewlibAgainstGlibc::agreement_[kFunctions];
 TEST_F(NewlibAgainstGlibc, SinglePrecisionFunctionsOfTheAudioPathAgreeExactly)
 {
     // powf (pitch from a MIDI note or an LFO) and expf (the overdrive's gain from a
-    // modulated drive) run at every frame; any difference would reach the output.
+    // modulated drive) would run at every frame; any difference would reach the output.
     for(int function : {kPowf2, kExpf})
         EXPECT_EQ(agreement_[function].differing, 0)
             << kRanges[function].name << ": " << agreement_[function].differing << " of " << kPoints
@@ -106,9 +106,9 @@ TEST_F(NewlibAgainstGlibc, SinglePrecisionFunctionsOfTheAudioPathAgreeExactly)
 
 TEST_F(NewlibAgainstGlibc, OtherFunctionsDifferByOneUlpAtMost)
 {
-    // sinf is not on the audio path; the double-precision functions compute the DSP
-    // kit's tables and envelope rates, rounded to float afterwards, so a last-bit
-    // difference in double rarely survives into a sample. newlib's double sin rounds
+    // The double-precision functions computed tables and envelope rates at set-up,
+    // rounded to float afterwards, where a last-bit difference in double rarely
+    // survives into a sample. newlib's double sin rounds
     // about 3 % of these arguments the other way from glibc's; the rest agree. Each
     // is bounded here so that a change of either library shows.
     for(int function : {kSinf, kExp, kSin, kExpm1, kLog})

@@ -1,9 +1,9 @@
 // The same inputs give the same outputs on QEMU's Cortex-M7 as on the host's simulated
 // MCU: the audio sample for sample, the display transcript, the CV and gate outputs,
 // and the flash after a save and a load through the front panel. Both builds compute
-// with the same floating-point contraction setting, and the maths functions the audio
-// path calls agree between newlib and glibc over their arguments (test_libm.cpp), so
-// no tolerance is needed.
+// with the same floating-point contraction setting, and the audio path calls no maths
+// function of the C library but sqrtf, which both round exactly (test_libm.cpp says
+// where newlib and glibc differ), so no tolerance is needed.
 #include <gtest/gtest.h>
 
 #include <cmath>

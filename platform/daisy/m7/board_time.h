@@ -5,8 +5,8 @@
 // the frame count of the last boundary passed.
 //
 // The clock starts when the program first waits. The host's model runs the bring-up
-// before that (the engine's set-up clears megabytes of delay lines: some 1.7 million
-// instructions, over 4 ms at 400 MHz) in no time, and so does this target, so that both
+// before that (the engine's set-up clears megabytes of delay lines: some 670,000
+// instructions, 1.7 ms at 400 MHz) in no time, and so does this target, so that both
 // start audio and see their inputs at the same frames; what the bring-up cost is
 // reported with the block figures.
 #pragma once

@@ -1,6 +1,6 @@
-// The C library functions the audio path and the DSP kit's set-up use, each over the
-// range of arguments the firmware gives it: shared by the Cortex-M7 image that
-// computes them with newlib and the host test that compares them with glibc.
+// The C library's maths functions that the audio path and the DSP kit's set-up have
+// used, each over the range of arguments the engine gave it: shared by the Cortex-M7
+// image that computes them with newlib and the host test that compares them with glibc.
 #pragma once
 
 #include <stdint.h>
