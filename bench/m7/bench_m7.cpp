@@ -69,6 +69,8 @@ void PrintEngineCase(const char* name, void (*set_up)())
 
 // Where the worst case's instructions go: the block's mean with one stage switched off
 // at a time, against the mean with all on. The modulation sources run either way.
+// Every run covers the same second from power-up: the modulated cost moves with the
+// LFOs, so shorter windows would compare different parts of their cycles.
 void PrintWorstCaseByStage()
 {
     static float in[2 * kFrames];
@@ -88,7 +90,7 @@ void PrintWorstCaseByStage()
     engine_cases::FillNoise(in, 2 * kFrames);
     const auto block = [] { AudioCallback(in, out, 2 * kFrames); };
     engine_cases::EveryStageOnAndModulated();
-    const uint32_t all = Measure(kModuleBlocks, block).mean;
+    const uint32_t all = Measure(kEngineBlocks, block).mean;
     m7::Print("\nworst case, instructions per block each stage takes (all on, less that stage off):\n");
     char line[120];
     long stages = 0;
@@ -96,7 +98,7 @@ void PrintWorstCaseByStage()
     {
         engine_cases::EveryStageOnAndModulated();
         fxSettings.*stage.on = false;
-        const long share = static_cast<long>(all) - static_cast<long>(Measure(kModuleBlocks, block).mean);
+        const long share = static_cast<long>(all) - static_cast<long>(Measure(kEngineBlocks, block).mean);
         stages += share;
         snprintf(line, sizeof line, "  %-44s %8ld\n", stage.name, share);
         m7::Print(line);
