@@ -72,12 +72,38 @@ void PrintEngineCase(const char* name, void (*set_up)())
     m7::Print(line);
 }
 
-// Where the instructions go: from a case with every stage off, one stage switched on at
-// a time, as the difference of the mean to the case with none on. In the power-on
+// Where the worst case's instructions go: the block's mean with one stage switched off
+// at a time, against the mean with all on. The modulation sources run either way.
+// Every run covers the same second from power-up: the modulated cost moves with the
+// LFOs, so shorter windows would compare different parts of their cycles.
+void PrintWorstCaseByStage()
+{
+    static float in[2 * kFrames];
+    static float out[2 * kFrames];
+    engine_cases::FillNoise(in, 2 * kFrames);
+    const auto block = [] { AudioCallback(in, out, 2 * kFrames); };
+    engine_cases::EveryStageOnAndModulated();
+    const uint32_t all = Measure(kEngineBlocks, block).mean;
+    m7::Print("\nworst case, instructions per block each stage takes (all on, less that stage off):\n");
+    char line[120];
+    long stages = 0;
+    for(const engine_cases::Stage& stage : engine_cases::kStages)
+    {
+        engine_cases::EveryStageOnAndModulated();
+        fxSettings.*stage.on = false;
+        const long share = static_cast<long>(all) - static_cast<long>(Measure(kEngineBlocks, block).mean);
+        stages += share;
+        snprintf(line, sizeof line, "  %-44s %8ld\n", stage.name, share);
+        m7::Print(line);
+    }
+    snprintf(line, sizeof line, "  %-44s %8ld\n", "the rest: modulation sources, input, output", all - stages);
+    m7::Print(line);
+}
+
+// The other way round: from a case with every stage off, one stage switched on at a
+// time, as the difference of the mean to the case with none on. In the power-on
 // defaults the stages run unmodulated; in the worst case with their modulation and the
-// modulators of that case. (Switching one stage off the whole chain instead gave
-// negative shares for half the stages: the stages' costs are not independent of each
-// other, so only the differences to a common base are read as shares here.)
+// modulators of that case.
 int breakdown_stage;
 
 void DefaultsNoStage()
@@ -328,6 +354,7 @@ int main()
     PrintEngineCase("power-on defaults", engine_cases::PowerUp);
     PrintEngineCase("every stage on", engine_cases::EveryStageOn);
     PrintEngineCase("worst case (all modulated)", engine_cases::EveryStageOnAndModulated);
+    PrintWorstCaseByStage();
     PrintBreakdown();
     PrintModules();
     const Figures set_up = Measure(1, engine_cases::PowerUp);

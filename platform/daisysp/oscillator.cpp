@@ -124,7 +124,8 @@ float Lookup(const float* table, float x)
 // sample at phase t turns past one of them: the ones behind it at (t + k) cycles and
 // those ahead at (1 - t + k) cycles, as far as the kernel reaches (three on each side
 // at most, at the Nyquist frequency). `ahead_sign` is -1 for the odd step residual.
-float TrainSum(const float* table, float t, float samples_per_cycle, float ahead_sign)
+// Inlined into its two callers: a call costs as much as the usual single lookup.
+[[gnu::always_inline]] inline float TrainSum(const float* table, float t, float samples_per_cycle, float ahead_sign)
 {
     float sum = 0.0f;
     for(float behind = t * samples_per_cycle; behind < kHalfWidth; behind += samples_per_cycle)
