@@ -87,11 +87,16 @@ struct Stage
     bool HuxFXSettings::*on;
 };
 constexpr Stage kStages[] = {
-    {"oscillators", &HuxFXSettings::oscOn},         {"slicer", &HuxFXSettings::slicerOn},
-    {"decimator", &HuxFXSettings::decimatorOn},     {"overdrive", &HuxFXSettings::overdriveOn},
-    {"filter", &HuxFXSettings::filterOn},           {"amplitude envelope", &HuxFXSettings::adsrOn},
-    {"pan", &HuxFXSettings::panOn},                 {"delay", &HuxFXSettings::delayOn},
-    {"chorus", &HuxFXSettings::chorusOn},           {"reverb", &HuxFXSettings::reverbOn},
+    {"oscillators", &HuxFXSettings::oscOn},
+    {"slicer", &HuxFXSettings::slicerOn},
+    {"decimator", &HuxFXSettings::decimatorOn},
+    {"overdrive", &HuxFXSettings::overdriveOn},
+    {"filter", &HuxFXSettings::filterOn},
+    {"amplitude envelope", &HuxFXSettings::adsrOn},
+    {"pan", &HuxFXSettings::panOn},
+    {"delay", &HuxFXSettings::delayOn},
+    {"chorus", &HuxFXSettings::chorusOn},
+    {"reverb", &HuxFXSettings::reverbOn},
 };
 constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
 

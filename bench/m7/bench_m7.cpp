@@ -91,12 +91,13 @@ void PrintWorstCaseByStage()
     {
         engine_cases::EveryStageOnAndModulated();
         fxSettings.*stage.on = false;
-        const long share = static_cast<long>(all) - static_cast<long>(Measure(kEngineBlocks, block).mean);
+        const long share     = static_cast<long>(all) - static_cast<long>(Measure(kEngineBlocks, block).mean);
         stages += share;
         snprintf(line, sizeof line, "  %-44s %8ld\n", stage.name, share);
         m7::Print(line);
     }
-    snprintf(line, sizeof line, "  %-44s %8ld\n", "the rest: modulation sources, input, output", all - stages);
+    snprintf(line, sizeof line, "  %-44s %8ld\n", "the rest: modulation sources, input, output",
+             all - stages);
     m7::Print(line);
 }
 
@@ -142,7 +143,7 @@ void PrintBreakdown()
     m7::Print(line);
     for(breakdown_stage = 0; breakdown_stage < engine_cases::kStageCount; ++breakdown_stage)
     {
-        const Figures one  = MeasureEngine(DefaultsOneStage);
+        const Figures one   = MeasureEngine(DefaultsOneStage);
         const Figures worst = MeasureEngine(WorstOneStage);
         snprintf(line, sizeof line, "  %-28s %8ld %8ld\n", engine_cases::kStages[breakdown_stage].name,
                  static_cast<long>(one.mean) - static_cast<long>(plain.mean),
@@ -165,15 +166,15 @@ float input[kModuleSamples];
 // The outputs land here, so the compiler cannot drop the processing.
 volatile float sink;
 
-daisysp::Overdrive                              overdrive;
+daisysp::Overdrive                             overdrive;
 daisysp::DelayLine<float, 96000> DSY_SDRAM_BSS delay_line;
-daisysp::Oscillator                             saw;
-daisysp::Oscillator                             sine;
-daisysp::Adsr                                   adsr;
-daisysp::Svf                                    svf;
-daisysp::Decimator                              decimator;
-daisysp::Chorus                                 chorus;
-daisysp::ReverbSc                               reverb;
+daisysp::Oscillator                            saw;
+daisysp::Oscillator                            sine;
+daisysp::Adsr                                  adsr;
+daisysp::Svf                                   svf;
+daisysp::Decimator                             decimator;
+daisysp::Chorus                                chorus;
+daisysp::ReverbSc                              reverb;
 
 // Not inlined, so each block function counts its module alone.
 __attribute__((noinline)) void OverdriveBlock()
@@ -348,8 +349,9 @@ void PrintModules()
 int main()
 {
     m7::StartInstructionCounter();
-    m7::Print("Cortex-M7 on QEMU mps2-an500 (-icount shift=0): instructions per 48-frame audio block,\n"
-              "against the 400000 of one block at 400 MHz\n");
+    m7::Print(
+        "Cortex-M7 on QEMU mps2-an500 (-icount shift=0): instructions per 48-frame audio block,\n"
+        "against the 400000 of one block at 400 MHz\n");
     m7::Print("  case                             mean      max   budget mean / max\n");
     PrintEngineCase("power-on defaults", engine_cases::PowerUp);
     PrintEngineCase("every stage on", engine_cases::EveryStageOn);

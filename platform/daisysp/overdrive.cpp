@@ -46,7 +46,7 @@ constexpr float kHalfPi             = 1.5707963268f;
 // the denormal range; at 32 it could reach it.
 constexpr float    kSilence       = 1e-15f;
 constexpr uint32_t kFlushInterval = 16;
-constexpr float kOutputLimit = 1.0f;
+constexpr float    kOutputLimit   = 1.0f;
 
 inline void FlushTiny(float& value)
 {

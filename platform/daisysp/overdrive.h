@@ -74,7 +74,7 @@ class Overdrive
         float         first_down_memory[2];  // decimator from 4x to 2x: one section
         AllpassMemory down_even;             // decimator from 2x to 1x
         AllpassMemory down_odd;
-        float         last_in;    // the 2x input to the curve, where the next line starts
+        float         last_in;       // the 2x input to the curve, where the next line starts
         float         last_root;     // sqrt(1 + last_in^2)
         uint32_t      quiet_inputs;  // silent inputs so far, for the flushes during silence
     };

@@ -42,7 +42,7 @@ class ReverbSc
     struct Line
     {
         float*   samples;  // the line's storage in buffer_ (the reverb is never copied)
-        uint32_t length;  // ring length; copies of its first samples follow it
+        uint32_t length;   // ring length; copies of its first samples follow it
         uint32_t write;
         float    base_delay;    // samples
         float    delay_offset;  // read distance in samples, relative to the base delay

@@ -62,11 +62,11 @@ void Svf::SetFreq(float freq)
 void Svf::SetRes(float res)
 {
     const float limited = Clamp(res, 0.0f, 1.0f);
-    const float damp    = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
-    half_damp_          = 0.5f * damp;
-    pole_factor_        = portable::Sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-    changed_            = true;
-    special_            = true;
+    const float damp = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
+    half_damp_       = 0.5f * damp;
+    pole_factor_     = portable::Sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
+    changed_         = true;
+    special_         = true;
 }
 
 void Svf::SetDrive(float drive)
