@@ -1,5 +1,6 @@
 #include "reverbsc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,12 +21,13 @@ constexpr float kBaseDelay[kNumLines] = {2473, 2767, 3217, 3557, 3907, 4127, 214
 constexpr float   kDepthMs[kNumLines] = {1.0f, 1.1f, 1.7f, 0.6f, 1.0f, 1.1f, 1.7f, 0.6f};
 constexpr float   kRateHz[kNumLines]  = {3.100f, 3.500f, 1.110f, 3.973f, 2.341f, 1.897f, 0.891f, 3.221f};
 constexpr int32_t kSeed[kNumLines]    = {1966, 29491, 22937, 9830, 20643, 22937, 29491, 14417};
-// Beyond the longest swept delay: the interpolator reaches two samples past the integer
+// Beyond the longest swept delay: the interpolator reaches one sample past the integer
 // delay, and the float offset may overshoot its ramp by a rounding step.
 constexpr uint32_t kLengthMargin = 4;
-// Each line keeps copies of its first samples past its end, so the four neighbours of
-// a read are always contiguous.
-constexpr uint32_t kMirror = 3;
+// Each line keeps a copy of its first sample past its end, so the two neighbours of a
+// read are always contiguous. It is refreshed once the writer has passed it, long before
+// the reader (a whole delay behind) comes to it.
+constexpr int32_t kMirror = 1;
 // A junction of eight lines scatters losslessly with 2/8 of the sum.
 constexpr float kJunctionGain = 0.25f;
 constexpr float kOutputGain   = 0.35f;
@@ -70,23 +72,23 @@ int ReverbSc::Init(float sample_rate)
     uint32_t start = 0;
     for(int i = 0; i < kNumLines; ++i)
     {
-        Line& line        = lines_[i];
-        line.samples      = buffer_ + start;
-        line.length       = LineLength(i, sample_rate_);
-        line.write        = 0;
-        line.filter_state = 0.0f;
-        start += line.length + kMirror;
+        start_[i]        = buffer_ + start;
+        write_[i]        = start_[i];
+        length_[i]       = static_cast<int32_t>(LineLength(i, sample_rate_));
+        ring_bytes_[i]   = static_cast<uint32_t>(length_[i]) * sizeof(float);
+        filter_state_[i] = 0.0f;
+        start += LineLength(i, sample_rate_) + kMirror;
 
-        line.base_delay        = kBaseDelay[i] * sample_rate_ / kTableRate;
+        base_delay_[i]         = kBaseDelay[i] * sample_rate_ / kTableRate;
         depth_[i]              = kDepthMs[i] * 0.001f * sample_rate_;
         segment_length_[i]     = static_cast<int32_t>(sample_rate_ / kRateHz[i] + 0.5f);
         inv_segment_length_[i] = 1.0f / static_cast<float>(segment_length_[i]);
         seed_[i]               = kSeed[i];
-        line.delay_offset      = SeedOffset(i);
+        delay_offset_[i]       = SeedOffset(i);
         StartSegment(i);
     }
     event_span_ = 0;
-    EndSegments();
+    HandleEvents();
     junction_ = 0.0f;
     for(float& sample : buffer_)
         sample = 0.0f;
@@ -104,65 +106,75 @@ float ReverbSc::SeedOffset(int i) const
 
 void ReverbSc::StartSegment(int i)
 {
-    seed_[i]               = NextSeed(seed_[i]);
-    const float target     = SeedOffset(i);
-    lines_[i].delay_step   = (target - lines_[i].delay_offset) * inv_segment_length_[i];
-    lines_[i].segment_left = segment_length_[i];
+    seed_[i]           = NextSeed(seed_[i]);
+    const float target = SeedOffset(i);
+    delay_step_[i]     = (target - delay_offset_[i]) * inv_segment_length_[i];
+    segment_left_[i]   = segment_length_[i];
 }
 
-void ReverbSc::EndSegments()
+void ReverbSc::HandleEvents()
 {
     int32_t next = std::numeric_limits<int32_t>::max();
     for(int i = 0; i < kNumLines; ++i)
     {
-        Line& line = lines_[i];
-        line.segment_left -= event_span_;
-        if(line.segment_left <= 0)
+        segment_left_[i] -= event_span_;
+        if(segment_left_[i] <= 0)
             StartSegment(i);
-        if(line.segment_left < next)
-            next = line.segment_left;
+        next = std::min(next, segment_left_[i]);
+
+        // The countdown stops at each of these two positions, so the writer is exactly
+        // on one of them when it matters.
+        float* const  start   = start_[i];
+        const int32_t length  = length_[i];
+        int32_t       written = static_cast<int32_t>(write_[i] - start);
+        if(written == length)
+        {
+            write_[i] = start;
+            written   = 0;
+        }
+        else if(written == kMirror)
+        {
+            for(int32_t k = 0; k < kMirror; ++k)
+                start[length + k] = start[k];
+        }
+        next = std::min(next, written < kMirror ? kMirror - written : length - written);
     }
     until_event_ = next;
     event_span_  = next;
 }
 
-inline float ReverbSc::ProcessLine(Line& line, float in, float pole, float gain)
+inline float ReverbSc::ProcessLine(int i, float in, float pole, float gain)
 {
-    float* const   samples = line.samples;
-    const uint32_t write   = line.write;
-    const float    feed    = in - line.filter_state;
-    samples[write]         = feed;
-    if(write < kMirror)
-        samples[line.length + write] = feed;
+    const float  state = filter_state_[i];
+    float* const write = write_[i];
+    *write             = in - state;
+    write_[i]          = write + 1;
 
-    // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
-    // distances whole + 2 down to whole - 1; frac runs from distance whole towards
-    // whole + 1.
-    const float delay = line.base_delay + line.delay_offset;
-    line.delay_offset += line.delay_step;
-    const int32_t whole  = static_cast<int32_t>(delay);
-    const float   frac   = delay - static_cast<float>(whole);
-    int32_t       oldest = static_cast<int32_t>(write) - whole - 2;
-    if(oldest < 0)
-        oldest += static_cast<int32_t>(line.length);
-    const float* const x     = samples + oldest;
-    const float        newer = x[3];
-    const float        y0    = x[2];
-    const float        y1    = x[1];
-    const float        older = x[0];
+    // Distance 0 is the sample just written. The read lies between distances whole and
+    // whole + 1, frac of the way from the newer sample to the older one.
+    const float delay = base_delay_[i] + delay_offset_[i];
+    delay_offset_[i] += delay_step_[i];
+    const int32_t whole = static_cast<int32_t>(delay);
+    const float   frac  = delay - static_cast<float>(whole);
+    // The older neighbour; before the ring's start it wraps to its end, where the newer
+    // one may be the copy of the first sample.
+    uintptr_t older = reinterpret_cast<uintptr_t>(write) - static_cast<uint32_t>(whole + 1) * sizeof(float);
+    if(older < reinterpret_cast<uintptr_t>(start_[i]))
+        older += ring_bytes_[i];
+    const float* const x = reinterpret_cast<const float*>(older);
 
-    // The cubic through the four neighbours (third-order Lagrange) in Horner form.
-    const float c2   = 0.5f * (newer + y1) - y0;
-    const float c3   = (1.0f / 6.0f) * (older - newer) + 0.5f * (y0 - y1);
-    const float c1   = y1 - y0 - c2 - c3;
-    const float read = ((c3 * frac + c2) * frac + c1) * frac + y0;
+    // Linear interpolation. The sweep is slow (a few samples' change of delay over a third
+    // of a second), so frac moves slowly and its high-frequency loss (at most 2 dB at
+    // 10 kHz, halfway between two samples) acts as a little more damping; the loop's own
+    // low-pass takes far more.
+    const float newer = x[1];
+    const float read  = newer + frac * (x[0] - newer);
 
-    float state = pole * line.filter_state + gain * read;
-    if(std::fabs(state) < kFlushLevel)
-        state = 0.0f;
-    line.filter_state = state;
-    line.write        = write + 1 == line.length ? 0 : write + 1;
-    return state;
+    float next_state = pole * state + gain * read;
+    if(std::fabs(next_state) < kFlushLevel)
+        next_state = 0.0f;
+    filter_state_[i] = next_state;
+    return next_state;
 }
 
 int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* out2)
@@ -175,13 +187,14 @@ int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* ou
     const float gain  = gain_;
     float       left  = 0.0f;
     float       right = 0.0f;
+#pragma GCC unroll 4
     for(int i = 0; i < kNumLines; i += 2)
     {
-        left += ProcessLine(lines_[i], left_in, pole, gain);
-        right += ProcessLine(lines_[i + 1], right_in, pole, gain);
+        left += ProcessLine(i, left_in, pole, gain);
+        right += ProcessLine(i + 1, right_in, pole, gain);
     }
     if(--until_event_ == 0)
-        EndSegments();
+        HandleEvents();
     junction_ = kJunctionGain * (left + right);
     *out1     = kOutputGain * left;
     *out2     = kOutputGain * right;

@@ -39,31 +39,32 @@ class ReverbSc
     void SetLpFreq(const float& freq);
 
   private:
-    struct Line
-    {
-        float*   samples;  // the line's storage in buffer_ (the reverb is never copied)
-        uint32_t length;   // ring length; copies of its first samples follow it
-        uint32_t write;
-        float    base_delay;    // samples
-        float    delay_offset;  // read distance in samples, relative to the base delay
-        float    delay_step;    // per-sample change of the delay during this segment
-        float    filter_state;
-        int32_t  segment_left;  // as of the last segment event
-    };
-
     // Storage for every line at kMaxSampleRate; reverbsc.cpp checks it against the tables.
     static constexpr size_t kBufferSize = 26732;
 
-    [[gnu::always_inline]] inline float ProcessLine(Line& line, float in, float pole, float gain);
+    // One line's sample: write, modulated read, damping. Inlined with a constant index,
+    // so every per-line field is an offset from `this` and the eight lines schedule freely.
+    [[gnu::always_inline]] inline float ProcessLine(int i, float in, float pole, float gain);
     float                               SeedOffset(int line) const;
     // Ramps the line's delay from where it is to the offset of its next seed.
     void StartSegment(int line);
-    // Restarts the segments that have ended. The lines' segments end at different times;
-    // one countdown to the nearest end keeps the per-sample cost to a decrement.
-    void EndSegments();
+    // The rare per-line work, kept out of the per-sample path: restarting the delay ramps
+    // that have ended, wrapping the write positions that reached the end of their ring,
+    // and refreshing the copy of a ring's first sample past its end. One countdown to the
+    // nearest of these keeps the per-sample cost to a decrement.
+    void HandleEvents();
     void UpdateFilterGains();
 
-    Line lines_[kNumLines];
+    // The lines, field by field (structure of arrays).
+    float*    write_[kNumLines];         // where the next sample goes
+    float*    start_[kNumLines];         // the ring's first sample in buffer_
+    uint32_t  ring_bytes_[kNumLines];    // ring length in bytes
+    int32_t   length_[kNumLines];        // ring length in samples; copies follow it
+    float     base_delay_[kNumLines];    // samples
+    float     delay_offset_[kNumLines];  // read distance in samples, relative to the base delay
+    float     delay_step_[kNumLines];    // per-sample change of the delay during this segment
+    float     filter_state_[kNumLines];
+    int32_t   segment_left_[kNumLines];  // as of the last event
     // Per-line modulation constants and generator state.
     int32_t seed_[kNumLines];
     int32_t segment_length_[kNumLines];
