@@ -74,6 +74,7 @@ int ReverbSc::Init(float sample_rate)
     {
         start_[i]        = buffer_ + start;
         write_[i]        = start_[i];
+        read_limit_[i]   = reinterpret_cast<uintptr_t>(start_[i] + 1);
         length_[i]       = static_cast<int32_t>(LineLength(i, sample_rate_));
         ring_bytes_[i]   = static_cast<uint32_t>(length_[i]) * sizeof(float);
         filter_state_[i] = 0.0f;
@@ -156,19 +157,19 @@ inline float ReverbSc::ProcessLine(int i, float in, float pole, float gain)
     delay_offset_[i] += delay_step_[i];
     const int32_t whole = static_cast<int32_t>(delay);
     const float   frac  = delay - static_cast<float>(whole);
-    // The older neighbour; before the ring's start it wraps to its end, where the newer
-    // one may be the copy of the first sample.
-    uintptr_t older = reinterpret_cast<uintptr_t>(write) - static_cast<uint32_t>(whole + 1) * sizeof(float);
-    if(older < reinterpret_cast<uintptr_t>(start_[i]))
-        older += ring_bytes_[i];
-    const float* const x = reinterpret_cast<const float*>(older);
+    // The newer neighbour; when the older one would lie before the ring's start, both
+    // wrap to its end, where the newer one may be the copy of the first sample.
+    uintptr_t newer_at = reinterpret_cast<uintptr_t>(write) - static_cast<uint32_t>(whole) * sizeof(float);
+    if(newer_at < read_limit_[i])
+        newer_at += ring_bytes_[i];
+    const float* const x = reinterpret_cast<const float*>(newer_at);
 
     // Linear interpolation. The sweep is slow (a few samples' change of delay over a third
     // of a second), so frac moves slowly and its high-frequency loss (at most 2 dB at
     // 10 kHz, halfway between two samples) acts as a little more damping; the loop's own
     // low-pass takes far more.
-    const float newer = x[1];
-    const float read  = newer + frac * (x[0] - newer);
+    const float newer = x[0];
+    const float read  = newer + frac * (x[-1] - newer);
 
     float next_state = pole * state + gain * read;
     if(std::fabs(next_state) < kFlushLevel)
