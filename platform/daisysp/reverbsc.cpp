@@ -74,7 +74,7 @@ int ReverbSc::Init(float sample_rate)
     {
         start_[i]        = buffer_ + start;
         write_[i]        = start_[i];
-        read_limit_[i]   = reinterpret_cast<uintptr_t>(start_[i] + 1);
+        read_limit_[i]   = reinterpret_cast<uintptr_t>(start_[i] + 2);
         length_[i]       = static_cast<int32_t>(LineLength(i, sample_rate_));
         ring_bytes_[i]   = static_cast<uint32_t>(length_[i]) * sizeof(float);
         filter_state_[i] = 0.0f;
@@ -148,8 +148,9 @@ inline float ReverbSc::ProcessLine(int i, float in, float pole, float gain)
 {
     const float  state = filter_state_[i];
     float* const write = write_[i];
+    float* const next  = write + 1;
     *write             = in - state;
-    write_[i]          = write + 1;
+    write_[i]          = next;
 
     // Distance 0 is the sample just written. The read lies between distances whole and
     // whole + 1, frac of the way from the newer sample to the older one.
@@ -157,19 +158,20 @@ inline float ReverbSc::ProcessLine(int i, float in, float pole, float gain)
     delay_offset_[i] += delay_step_[i];
     const int32_t whole = static_cast<int32_t>(delay);
     const float   frac  = delay - static_cast<float>(whole);
-    // The newer neighbour; when the older one would lie before the ring's start, both
+    // Just past the newer neighbour (taken from the next write position, which the store
+    // has left in a register); when the older one would lie before the ring's start, both
     // wrap to its end, where the newer one may be the copy of the first sample.
-    uintptr_t newer_at = reinterpret_cast<uintptr_t>(write) - static_cast<uint32_t>(whole) * sizeof(float);
-    if(newer_at < read_limit_[i])
-        newer_at += ring_bytes_[i];
-    const float* const x = reinterpret_cast<const float*>(newer_at);
+    uintptr_t past = reinterpret_cast<uintptr_t>(next) - static_cast<uint32_t>(whole) * sizeof(float);
+    if(past < read_limit_[i])
+        past += ring_bytes_[i];
+    const float* const x = reinterpret_cast<const float*>(past);
 
     // Linear interpolation. The sweep is slow (a few samples' change of delay over a third
     // of a second), so frac moves slowly and its high-frequency loss (at most 2 dB at
     // 10 kHz, halfway between two samples) acts as a little more damping; the loop's own
     // low-pass takes far more.
-    const float newer = x[0];
-    const float read  = newer + frac * (x[-1] - newer);
+    const float newer = x[-1];
+    const float read  = newer + frac * (x[-2] - newer);
 
     float next_state = pole * state + gain * read;
     if(std::fabs(next_state) < kFlushLevel)

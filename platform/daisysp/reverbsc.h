@@ -58,7 +58,7 @@ class ReverbSc
     // The lines, field by field (structure of arrays).
     float*    write_[kNumLines];         // where the next sample goes
     float*    start_[kNumLines];         // the ring's first sample in buffer_
-    uintptr_t read_limit_[kNumLines];    // address of the ring's second sample
+    uintptr_t read_limit_[kNumLines];    // address of the ring's third sample
     uint32_t  ring_bytes_[kNumLines];    // ring length in bytes
     int32_t   length_[kNumLines];        // ring length in samples; copies follow it
     float     base_delay_[kNumLines];    // samples
