@@ -142,6 +142,33 @@ TEST(ReverbSc, SilenceInGivesExactSilenceOutOnceTheTailHasDied)
     }
 }
 
+// A low sine comes out as a smooth wave: every read takes its two neighbours from the right
+// place, across each ring's end and through every restart of the delay sweeps (a stale or
+// misplaced sample, or a jump of the read position, would stand out as a spike in the
+// second difference, which is tiny for a 50 Hz wave).
+TEST(ReverbSc, ALowSineComesOutWithoutSpikes)
+{
+    auto               reverb = MakeReverb(0.8f, 8000.0f);
+    std::vector<float> sine(5 * 48000);
+    for(size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin(2.0f * 3.14159265f * 50.0f * static_cast<float>(i) / kSampleRate);
+    const Stereo out = Render(*reverb, sine.size(), sine, sine);
+    for(const std::vector<float>* side : {&out.left, &out.right})
+    {
+        const std::vector<float>& y       = *side;
+        double                    largest = 0.0, worst = 0.0;
+        for(size_t i = 48000; i < y.size(); ++i)
+        {
+            largest = std::max(largest, std::fabs(double(y[i])));
+            worst   = std::max(worst, std::fabs(double(y[i]) - 2.0 * y[i - 1] + y[i - 2]));
+        }
+        // A 50 Hz wave's second difference is 4.3e-5 of its peak; measured 0.9e-4 and 1.1e-4
+        // (the sweeps bend the pitch a little), and 0.65 with a stale sample at the ring's end.
+        EXPECT_GT(largest, 0.1);
+        EXPECT_LT(worst, 1e-3 * largest) << worst / largest;
+    }
+}
+
 float LargestOutput(const Stereo& out)
 {
     float largest = 0.0f;
