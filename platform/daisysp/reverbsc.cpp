@@ -93,8 +93,9 @@ int ReverbSc::Init(float sample_rate)
     junction_ = 0.0f;
     for(float& sample : buffer_)
         sample = 0.0f;
-    feedback_ = 0.97f;
-    lp_freq_  = 10000.0f;
+    feedback_    = 0.97f;
+    lp_freq_     = 10000.0f;
+    flush_level_ = kFlushLevel;
     UpdateFilterGains();
     return sample_rate_ == sample_rate ? 0 : 1;
 }
@@ -144,7 +145,7 @@ void ReverbSc::HandleEvents()
     event_span_  = next;
 }
 
-inline float ReverbSc::ProcessLine(int i, float in, float pole, float gain)
+inline float ReverbSc::ProcessLine(int i, float in, const Gains& g)
 {
     const float  state = filter_state_[i];
     float* const write = write_[i];
@@ -173,9 +174,10 @@ inline float ReverbSc::ProcessLine(int i, float in, float pole, float gain)
     const float newer = x[-1];
     const float read  = newer + frac * (x[-2] - newer);
 
-    float next_state = pole * state + gain * read;
-    if(std::fabs(next_state) < kFlushLevel)
-        next_state = 0.0f;
+    float next_state = g.pole * state + g.gain * read;
+    // x - x is zero for the finite state; unlike the constant 0 it needs no register.
+    if(std::fabs(next_state) < g.flush_level)
+        next_state -= next_state;
     filter_state_[i] = next_state;
     return next_state;
 }
@@ -185,16 +187,16 @@ int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* ou
     // Even lines take the left input and feed the left output, odd lines the right.
     const float left_in  = LimitSample(in1, kInputLimit) + junction_;
     const float right_in = LimitSample(in2, kInputLimit) + junction_;
-    // The filter's gains held in registers: the lines' stores could alias them.
-    const float pole  = pole_;
-    const float gain  = gain_;
-    float       left  = 0.0f;
-    float       right = 0.0f;
-#pragma GCC unroll 4
-    for(int i = 0; i < kNumLines; i += 2)
+    // The filter's gains and the flush level held in registers for all eight lines: the
+    // lines' stores could alias the members, and the compiler would reload a constant.
+    const Gains g{pole_, gain_, flush_level_};
+    float       left  = ProcessLine(0, left_in, g);
+    float       right = ProcessLine(1, right_in, g);
+#pragma GCC unroll 3
+    for(int i = 2; i < kNumLines; i += 2)
     {
-        left += ProcessLine(i, left_in, pole, gain);
-        right += ProcessLine(i + 1, right_in, pole, gain);
+        left += ProcessLine(i, left_in, g);
+        right += ProcessLine(i + 1, right_in, g);
     }
     if(--until_event_ == 0)
         HandleEvents();

@@ -44,7 +44,13 @@ class ReverbSc
 
     // One line's sample: write, modulated read, damping. Inlined with a constant index,
     // so every per-line field is an offset from `this` and the eight lines schedule freely.
-    [[gnu::always_inline]] inline float ProcessLine(int i, float in, float pole, float gain);
+    struct Gains
+    {
+        float pole;
+        float gain;
+        float flush_level;
+    };
+    [[gnu::always_inline]] inline float ProcessLine(int i, float in, const Gains& g);
     float                               SeedOffset(int line) const;
     // Ramps the line's delay from where it is to the offset of its next seed.
     void StartSegment(int line);
@@ -81,6 +87,7 @@ class ReverbSc
     // state = pole x state + gain x read, the loop gain folded into gain.
     float pole_;
     float gain_;
+    float flush_level_;  // kFlushLevel, read once a sample
     float buffer_[kBufferSize];
 };
 
