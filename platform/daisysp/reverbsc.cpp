@@ -28,6 +28,12 @@ constexpr uint32_t kLengthMargin = 4;
 // read are always contiguous. It is refreshed once the writer has passed it, long before
 // the reader (a whole delay behind) comes to it.
 constexpr int32_t kMirror = 1;
+// Read distances in fixed point: 13 integer bits hold the longest line at 48 kHz (and
+// kMaxSampleRate must not rise without them); a step of 2^-18 sample per sample is 0.2
+// samples over the longest segment.
+constexpr int     kFracBits  = 18;
+constexpr int32_t kFracMask  = (1 << kFracBits) - 1;
+constexpr float   kFracScale = static_cast<float>(1 << kFracBits);
 // A junction of eight lines scatters losslessly with 2/8 of the sum.
 constexpr float kJunctionGain = 0.25f;
 constexpr float kOutputGain   = 0.35f;
@@ -55,11 +61,24 @@ constexpr size_t StorageAt(float sample_rate)
     return total;
 }
 
+constexpr uint32_t LongestLineAt(float sample_rate)
+{
+    uint32_t longest = 0;
+    for(int line = 0; line < kNumLines; ++line)
+        longest = LineLength(line, sample_rate) > longest ? LineLength(line, sample_rate) : longest;
+    return longest;
+}
+
 // The generator of Costello's delay variation: a 16-bit linear congruence, read signed.
 int32_t NextSeed(int32_t seed)
 {
     seed = (seed * 15625 + 1) & 0xFFFF;
     return seed >= 0x8000 ? seed - 0x10000 : seed;
+}
+
+int32_t FixedDelay(float samples)
+{
+    return static_cast<int32_t>(samples * kFracScale);
 }
 
 }  // namespace
@@ -68,6 +87,8 @@ int ReverbSc::Init(float sample_rate)
 {
     static_assert(StorageAt(kMaxSampleRate) <= kBufferSize,
                   "the buffer must hold every line at the highest sample rate");
+    static_assert(LongestLineAt(kMaxSampleRate) < (1u << (31 - kFracBits)),
+                  "the fixed-point read distance must hold the longest line");
     sample_rate_   = Clamp(sample_rate, kMinSampleRate, kMaxSampleRate);
     uint32_t start = 0;
     for(int i = 0; i < kNumLines; ++i)
@@ -83,9 +104,8 @@ int ReverbSc::Init(float sample_rate)
         base_delay_[i]         = kBaseDelay[i] * sample_rate_ / kTableRate;
         depth_[i]              = kDepthMs[i] * 0.001f * sample_rate_;
         segment_length_[i]     = static_cast<int32_t>(sample_rate_ / kRateHz[i] + 0.5f);
-        inv_segment_length_[i] = 1.0f / static_cast<float>(segment_length_[i]);
         seed_[i]               = kSeed[i];
-        delay_offset_[i]       = SeedOffset(i);
+        delay_[i]              = FixedDelay(base_delay_[i] + SeedOffset(i));
         StartSegment(i);
     }
     event_span_ = 0;
@@ -108,10 +128,12 @@ float ReverbSc::SeedOffset(int i) const
 
 void ReverbSc::StartSegment(int i)
 {
-    seed_[i]           = NextSeed(seed_[i]);
-    const float target = SeedOffset(i);
-    delay_step_[i]     = (target - delay_offset_[i]) * inv_segment_length_[i];
-    segment_left_[i]   = segment_length_[i];
+    seed_[i]             = NextSeed(seed_[i]);
+    const int32_t target = FixedDelay(base_delay_[i] + SeedOffset(i));
+    // The ramp ends short of its target by less than a segment's length in fixed-point
+    // steps (at most 0.2 samples); the next segment starts from where it ended.
+    delay_step_[i]   = (target - delay_[i]) / segment_length_[i];
+    segment_left_[i] = segment_length_[i];
 }
 
 void ReverbSc::HandleEvents()
@@ -155,10 +177,10 @@ inline float ReverbSc::ProcessLine(int i, float in, const Gains& g)
 
     // Distance 0 is the sample just written. The read lies between distances whole and
     // whole + 1, frac of the way from the newer sample to the older one.
-    const float delay = base_delay_[i] + delay_offset_[i];
-    delay_offset_[i] += delay_step_[i];
-    const int32_t whole = static_cast<int32_t>(delay);
-    const float   frac  = delay - static_cast<float>(whole);
+    const int32_t delay = delay_[i];
+    delay_[i]           = delay + delay_step_[i];
+    const int32_t whole = delay >> kFracBits;
+    const float   frac  = static_cast<float>(delay & kFracMask) * (1.0f / kFracScale);
     // Just past the newer neighbour (taken from the next write position, which the store
     // has left in a register); when the older one would lie before the ring's start, both
     // wrap to its end, where the newer one may be the copy of the first sample.

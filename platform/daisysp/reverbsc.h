@@ -68,14 +68,16 @@ class ReverbSc
     uint32_t  ring_bytes_[kNumLines];    // ring length in bytes
     int32_t   length_[kNumLines];        // ring length in samples; copies follow it
     float     base_delay_[kNumLines];    // samples
-    float     delay_offset_[kNumLines];  // read distance in samples, relative to the base delay
-    float     delay_step_[kNumLines];    // per-sample change of the delay during this segment
+    // The read distance and its per-sample change during this segment, in fixed point
+    // (kFracBits in reverbsc.cpp): exact steps, and the whole and fractional parts by a
+    // shift and a mask.
+    int32_t delay_[kNumLines];
+    int32_t delay_step_[kNumLines];
     float     filter_state_[kNumLines];
     int32_t   segment_left_[kNumLines];  // as of the last event
     // Per-line modulation constants and generator state.
     int32_t seed_[kNumLines];
     int32_t segment_length_[kNumLines];
-    float   inv_segment_length_[kNumLines];
     float   depth_[kNumLines];
     // The scattering junction's pressure for the next sample, from this sample's states.
     float   junction_;
