@@ -95,9 +95,7 @@ int ReverbSc::Init(float sample_rate)
     {
         start_[i]        = buffer_ + start;
         write_[i]        = start_[i];
-        read_limit_[i]   = reinterpret_cast<uintptr_t>(start_[i] + 2);
         length_[i]       = static_cast<int32_t>(LineLength(i, sample_rate_));
-        ring_bytes_[i]   = static_cast<uint32_t>(length_[i]) * sizeof(float);
         filter_state_[i] = 0.0f;
         start += LineLength(i, sample_rate_) + kMirror;
 
@@ -105,7 +103,8 @@ int ReverbSc::Init(float sample_rate)
         depth_[i]              = kDepthMs[i] * 0.001f * sample_rate_;
         segment_length_[i]     = static_cast<int32_t>(sample_rate_ / kRateHz[i] + 0.5f);
         seed_[i]               = kSeed[i];
-        delay_[i]              = FixedDelay(base_delay_[i] + SeedOffset(i));
+        // The writer starts at the ring's start: every read lies before it, at the end.
+        delay_[i] = FixedDelay(base_delay_[i] + SeedOffset(i)) - (length_[i] << kFracBits);
         StartSegment(i);
     }
     event_span_ = 0;
@@ -126,13 +125,18 @@ float ReverbSc::SeedOffset(int i) const
     return static_cast<float>(seed_[i]) / 32768.0f * depth_[i];
 }
 
+int32_t ReverbSc::TrueDelay(int i) const
+{
+    return delay_[i] < 0 ? delay_[i] + (length_[i] << kFracBits) : delay_[i];
+}
+
 void ReverbSc::StartSegment(int i)
 {
     seed_[i]             = NextSeed(seed_[i]);
     const int32_t target = FixedDelay(base_delay_[i] + SeedOffset(i));
     // The ramp ends short of its target by less than a segment's length in fixed-point
     // steps (at most 0.2 samples); the next segment starts from where it ended.
-    delay_step_[i]   = (target - delay_[i]) / segment_length_[i];
+    delay_step_[i]   = (target - TrueDelay(i)) / segment_length_[i];
     segment_left_[i] = segment_length_[i];
 }
 
@@ -146,8 +150,8 @@ void ReverbSc::HandleEvents()
             StartSegment(i);
         next = std::min(next, segment_left_[i]);
 
-        // The countdown stops at each of these two positions, so the writer is exactly
-        // on one of them when it matters.
+        // The countdown stops at each of these positions, so the writer is exactly on
+        // one of them when it matters.
         float* const  start   = start_[i];
         const int32_t length  = length_[i];
         int32_t       written = static_cast<int32_t>(write_[i] - start);
@@ -155,6 +159,7 @@ void ReverbSc::HandleEvents()
         {
             write_[i] = start;
             written   = 0;
+            delay_[i] -= length << kFracBits;
         }
         else if(written == kMirror)
         {
@@ -162,6 +167,22 @@ void ReverbSc::HandleEvents()
                 start[length + k] = start[k];
         }
         next = std::min(next, written < kMirror ? kMirror - written : length - written);
+
+        // While the read is held at the ring's end: the older neighbour of the next read
+        // lies before the ring's start as long as the integer delay is at least the
+        // written count, i.e. delay < written x 2^kFracBits after k more samples:
+        //   D + k step < (written + k) 2^kFracBits, k > (D - written 2^kFracBits) / (2^kFracBits - step).
+        // The step holds until the segment's end, itself an event. The delay changes by far
+        // less than a sample a sample, so the reader passes the start exactly then and
+        // reads the ring's end only while it must (the newer neighbour at most the copy).
+        if(delay_[i] < 0)
+        {
+            const int32_t ahead = TrueDelay(i) - (written << kFracBits);
+            if(ahead < 0)
+                delay_[i] += length << kFracBits;
+            else
+                next = std::min(next, ahead / ((1 << kFracBits) - delay_step_[i]) + 1);
+        }
     }
     until_event_ = next;
     event_span_  = next;
@@ -181,13 +202,11 @@ inline float ReverbSc::ProcessLine(int i, float in, const Gains& g)
     delay_[i]           = delay + delay_step_[i];
     const int32_t whole = delay >> kFracBits;
     const float   frac  = static_cast<float>(delay & kFracMask) * (1.0f / kFracScale);
-    // Just past the newer neighbour (taken from the next write position, which the store
-    // has left in a register); when the older one would lie before the ring's start, both
-    // wrap to its end, where the newer one may be the copy of the first sample.
-    uintptr_t past = reinterpret_cast<uintptr_t>(next) - static_cast<uint32_t>(whole) * sizeof(float);
-    if(past < read_limit_[i])
-        past += ring_bytes_[i];
-    const float* const x = reinterpret_cast<const float*>(past);
+    // Just past the newer neighbour, taken from the next write position (which the store
+    // has left in a register). While the reader is behind the ring's start the distance is
+    // held less the ring's length, and this lands at the ring's end, where the newer
+    // neighbour may be the copy of the first sample.
+    const float* const x = next - whole;
 
     // Linear interpolation. The sweep is slow (a few samples' change of delay over a third
     // of a second), so frac moves slowly and its high-frequency loss (at most 2 dB at

@@ -52,11 +52,13 @@ class ReverbSc
     };
     [[gnu::always_inline]] inline float ProcessLine(int i, float in, const Gains& g);
     float                               SeedOffset(int line) const;
+    int32_t                             TrueDelay(int line) const;
     // Ramps the line's delay from where it is to the offset of its next seed.
     void StartSegment(int line);
     // The rare per-line work, kept out of the per-sample path: restarting the delay ramps
     // that have ended, wrapping the write positions that reached the end of their ring,
-    // and refreshing the copy of a ring's first sample past its end. One countdown to the
+    // refreshing the copy of a ring's first sample past its end, and moving the read
+    // from the ring's end to its start once the reader passes it. One countdown to the
     // nearest of these keeps the per-sample cost to a decrement.
     void HandleEvents();
     void UpdateFilterGains();
@@ -64,13 +66,13 @@ class ReverbSc
     // The lines, field by field (structure of arrays).
     float*    write_[kNumLines];         // where the next sample goes
     float*    start_[kNumLines];         // the ring's first sample in buffer_
-    uintptr_t read_limit_[kNumLines];    // address of the ring's third sample
-    uint32_t  ring_bytes_[kNumLines];    // ring length in bytes
-    int32_t   length_[kNumLines];        // ring length in samples; copies follow it
+    int32_t   length_[kNumLines];        // ring length in samples; a copy of the first follows
     float     base_delay_[kNumLines];    // samples
     // The read distance and its per-sample change during this segment, in fixed point
     // (kFracBits in reverbsc.cpp): exact steps, and the whole and fractional parts by a
-    // shift and a mask.
+    // shift and a mask. Until the reader has followed the writer past the ring's start,
+    // the distance is held less the ring's length, so that it reads from the ring's end
+    // without a test per sample (TrueDelay gives it back).
     int32_t delay_[kNumLines];
     int32_t delay_step_[kNumLines];
     float     filter_state_[kNumLines];
