@@ -1487,7 +1487,9 @@ void OscUI::Button(float aButtonValue)
         button = kButtonNone;
 }
 
-void OscUI::Work()
+// Optimised for size rather than speed: the pages' edits run a few times a second at
+// most, and -O2's speed choices made them some 600 bytes larger in the board's flash.
+[[gnu::cold]] void OscUI::Work()
 {
     if(button == kButtonNone)
     {
