@@ -301,6 +301,12 @@ const char* SmTypeName(uint8_t aType)
     DrawNumber(aUi, aLine, aFrom, aTo, aValue, 100.0f);
 }
 
+// A modulation source's name from column aFrom on.
+[[gnu::noinline]] void DrawSourceName(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aSource)
+{
+    aUi.bufferDrawStr(aLine, aFrom, ModSourceName(aSource));
+}
+
 // A value with its own modulation source: the number while the source is "none", the
 // source's name in its place otherwise.
 [[gnu::noinline]] void DrawValueOrSource(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue,
@@ -309,7 +315,7 @@ const char* SmTypeName(uint8_t aType)
     if(aSource == 0)
         DrawNumber(aUi, aLine, aFrom, aTo, aValue, aScale);
     else
-        aUi.bufferDrawStr(aLine, aFrom, ModSourceName(aSource));
+        DrawSourceName(aUi, aLine, aFrom, aSource);
 }
 
 float NyquistLimit()
@@ -605,8 +611,8 @@ void DrawAdsr(OscUI& aUi, char* aLine0, char* aLine1)
     DrawHundredths(aUi, aLine0, 6, 8, s.adsrSustain);
     DrawHundredths(aUi, aLine0, 9, 11, s.adsrRelease);
     DrawHundredths(aUi, aLine1, 0, 1, s.adsrGateLevel);
-    aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.adsrGateMod));
-    aUi.bufferDrawStr(aLine1, 6, ModSourceName(s.adsrSustainMod));
+    DrawSourceName(aUi, aLine1, 3, s.adsrGateMod);
+    DrawSourceName(aUi, aLine1, 6, s.adsrSustainMod);
 }
 
 // ---- Filter page.
@@ -1054,11 +1060,11 @@ void DrawSlicer(OscUI& aUi, char* aLine0, char* aLine1)
     const HuxFXSettings& s = fxSettings;
     // The recording maximum in thousands of samples, so that it fits three columns.
     aUi.bufferDrawInt(aLine0, 0, 2, (int)(s.slicer_record_samples_max / 1000));
-    aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.slicerRSMMod));
+    DrawSourceName(aUi, aLine0, 4, s.slicerRSMMod);
     DrawHundredths(aUi, aLine0, 7, 8, s.slicerRSMModGateLevel);
     aLine0[10] = s.slicerTrigMode ? 'T' : '-';
     aUi.bufferDrawInt(aLine1, 0, 3, (int)s.slicer_playback_rep_max);
-    aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.slicerPRMMod));
+    DrawSourceName(aUi, aLine1, 4, s.slicerPRMMod);
     DrawHundredths(aUi, aLine1, 7, 8, s.slicerPRMModGateLevel);
 }
 
@@ -1162,10 +1168,10 @@ void WorkOutputs(OscUI& aUi)
 void DrawOutputs(OscUI& aUi, char* aLine0, char* aLine1)
 {
     const HuxFXSettings& s = fxSettings;
-    aUi.bufferDrawStr(aLine0, 0, ModSourceName(s.outCV0Mod));
-    aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.outCV1Mod));
-    aUi.bufferDrawStr(aLine0, 8, ModSourceName(s.outGate0Mod));
-    aUi.bufferDrawStr(aLine0, 12, ModSourceName(s.outGate1Mod));
+    DrawSourceName(aUi, aLine0, 0, s.outCV0Mod);
+    DrawSourceName(aUi, aLine0, 4, s.outCV1Mod);
+    DrawSourceName(aUi, aLine0, 8, s.outGate0Mod);
+    DrawSourceName(aUi, aLine0, 12, s.outGate1Mod);
     DrawHundredths(aUi, aLine1, 8, 10, s.outGate0Level);
     DrawHundredths(aUi, aLine1, 12, 14, s.outGate1Level);
 }
@@ -1227,7 +1233,7 @@ void DrawSm(OscUI& aUi, char* aLine0, char* aLine1)
     DrawHundredths(aUi, aLine0, 10, 12, s.smAmp[n]);
     DrawHundredths(aUi, aLine0, 14, 15, s.smOffset[n]);
     // The source name runs straight into the level digits.
-    aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.smSyncMod[n]));
+    DrawSourceName(aUi, aLine1, 4, s.smSyncMod[n]);
     DrawHundredths(aUi, aLine1, 6, 8, s.smSyncLevel[n]);
 }
 
@@ -1384,7 +1390,7 @@ void DrawEg(OscUI& aUi, char* aLine0, char* aLine1)
     DrawHundredths(aUi, aLine0, 6, 8, s.egSustain[n]);
     DrawHundredths(aUi, aLine0, 9, 11, s.egRelease[n]);
     DrawHundredths(aUi, aLine1, 0, 1, s.egGateLevel[n]);
-    aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.egGateMod[n]));
+    DrawSourceName(aUi, aLine1, 3, s.egGateMod[n]);
 }
 
 // Fills the two lines for the current page. Returns false for a page number that is no
