@@ -12,15 +12,15 @@
 #include <emscripten.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-#include "builtin_signal.h"
+#include "cli/sim_error.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/world.h"
 #include "scratch.h"
 #include "stereo_fifo.h"
+#include "world/builtin_signal.h"
 
 int firmware_main();
 
@@ -42,7 +42,7 @@ bool                         run_ended     = false;
 int                          end_reason    = 0;
 // The codec's input: a built-in signal from the frame it was chosen at, or (none)
 // what the page sends, the microphone or a file.
-std::optional<web::BuiltinSignal> signal      = web::BuiltinSignal();
+std::optional<huxsim::BuiltinSignal> signal      = huxsim::BuiltinSignal();
 uint64_t                          signal_from = 0;
 
 void FillInput(float* in, size_t frames, uint64_t first_frame)
@@ -70,10 +70,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_input()
     }
     try
     {
-        signal      = web::BuiltinSignal::Parse(description);
+        signal      = huxsim::BuiltinSignal::Parse(description);
         signal_from = host::Clock::Frames();
     }
-    catch(const std::invalid_argument& error)
+    catch(const huxsim::SimError& error)
     {
         return web::AnswerText(error.what());
     }

@@ -27,7 +27,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "builtin_signal.h"
 #include "formats/cv_outputs.h"
 #include "formats/display_transcript.h"
 #include "formats/smf_reader.h"
@@ -37,6 +36,7 @@
 #include "host/world.h"
 #include "patch/patch_request.h"
 #include "scratch.h"
+#include "world/builtin_signal.h"
 #include "world/demo_phrase.h"
 #include "world/world_setup.h"
 
@@ -74,7 +74,7 @@ struct RenderInputs
     std::vector<huxsim::ControlInput>     controls;
     std::vector<huxsim::TimedMidiMessage> midi;
     double                                midi_start = 0.0;
-    web::BuiltinSignal                    signal;
+    huxsim::BuiltinSignal                    signal;
     uint64_t                              ready_frame   = 0;
     uint64_t                              length_frames = 0;
 };
@@ -95,7 +95,7 @@ RenderInputs LoadInputs(const nlohmann::json& options)
     if(OptionOr(options, "demoMidi", false))
         inputs.midi = huxsim::ReadStandardMidiFile(huxsim::DemoPhraseFile());
     inputs.midi_start    = OptionOr(options, "midiStart", 0.0);
-    inputs.signal        = web::BuiltinSignal::Parse(OptionOr(options, "signal", std::string("silence")));
+    inputs.signal        = huxsim::BuiltinSignal::Parse(OptionOr(options, "signal", std::string("silence")));
     inputs.ready_frame   = inputs.patch ? huxsim::FrameAt(huxsim::PatchLoadedSeconds()) : 0;
     inputs.length_frames = huxsim::FrameAt(options.at("seconds").get<double>());
     return inputs;

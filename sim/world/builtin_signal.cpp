@@ -1,15 +1,15 @@
 // The built-in signals, sample by sample.
-#include "builtin_signal.h"
+#include "world/builtin_signal.h"
 
 #include <math.h>
 #include <stdlib.h>
 
-#include <stdexcept>
 #include <vector>
 
+#include "cli/sim_error.h"
 #include "host/clock.h"
 
-namespace web
+namespace huxsim
 {
 namespace
 {
@@ -17,24 +17,26 @@ constexpr double   kRate          = host::kSampleRate;
 constexpr uint64_t kImpulsePeriod = host::kSampleRate;      // one a second
 constexpr uint64_t kImpulseFirst  = host::kSampleRate / 2;  // the first at 0.5 s
 
-std::vector<std::string> SplitColons(const std::string& text)
-{
-    std::vector<std::string> parts;
-    size_t                   start = 0;
-    for(size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
-        parts.push_back(text.substr(start, colon - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-double Number(const std::string& text, const std::string& signal, const char* what, double low, double high)
+// A number from a signal description, with its name and range for the error message.
+double SignalNumber(const std::string& text, const std::string& signal, const char* what, double low,
+                    double high)
 {
     char*        end   = nullptr;
     const double value = strtod(text.c_str(), &end);
     if(text.empty() || *end != '\0' || !isfinite(value) || value < low || value > high)
-        throw std::invalid_argument("signal " + signal + ": " + what + " must be a number from "
-                                    + std::to_string(low) + " to " + std::to_string(high));
+        throw SimError("--signal " + signal + ": " + what + " must be a number from " + std::to_string(low)
+                       + " to " + std::to_string(high) + ", not \"" + text + "\"");
     return value;
+}
+
+std::vector<std::string> SplitColons(const std::string& signal)
+{
+    std::vector<std::string> parts;
+    size_t                   start = 0;
+    for(size_t colon; (colon = signal.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(signal.substr(start, colon - start));
+    parts.push_back(signal.substr(start));
+    return parts;
 }
 
 // White noise as a pure function of the sample index (SplitMix64), uniform in [-1, 1).
@@ -52,26 +54,36 @@ BuiltinSignal BuiltinSignal::Parse(const std::string& description)
 {
     const std::vector<std::string> parts = SplitColons(description);
     const std::string&             name  = parts[0];
-    const size_t                   given = parts.size() - 1;
     BuiltinSignal                  signal;
-    if(name == "silence" && given == 0)
-        return signal;
-    if(name == "sine" && given <= 2)
+    auto                           arguments = [&](size_t most) {
+        if(parts.size() - 1 > most)
+            throw SimError("--signal " + description + ": too many values after \"" + name + "\"");
+    };
+    if(name == "silence")
     {
-        signal.kind_      = Kind::Sine;
-        signal.frequency_ = given >= 1 ? Number(parts[1], description, "the frequency", 0.0, 24000.0) : 440.0;
-        signal.level_     = given >= 2 ? Number(parts[2], description, "the level", 0.0, 1.0) : 0.5;
+        arguments(0);
         return signal;
     }
-    if((name == "noise" || name == "impulse") && given <= 1)
+    if(name == "sine")
     {
+        arguments(2);
+        signal.kind_ = Kind::Sine;
+        signal.frequency_ =
+            parts.size() > 1 ? SignalNumber(parts[1], description, "the frequency", 0.0, 24000.0) : 440.0;
+        signal.level_ = parts.size() > 2 ? SignalNumber(parts[2], description, "the level", 0.0, 1.0) : 0.5;
+        return signal;
+    }
+    if(name == "noise" || name == "impulse")
+    {
+        arguments(1);
         signal.kind_  = name == "noise" ? Kind::Noise : Kind::Impulse;
-        signal.level_ = given == 1 ? Number(parts[1], description, "the level", 0.0, 1.0)
-                                   : (name == "noise" ? 0.25 : 1.0);
+        signal.level_ = parts.size() > 1 ? SignalNumber(parts[1], description, "the level", 0.0, 1.0)
+                                         : (name == "noise" ? 0.25 : 1.0);
         return signal;
     }
-    throw std::invalid_argument("signal " + description
-                                + ": expected silence, sine[:HZ[:LEVEL]], noise[:LEVEL] or impulse[:LEVEL]");
+    throw SimError(
+        "--signal " + description
+        + ": unknown signal (expected silence, sine[:HZ[:LEVEL]], noise[:LEVEL] or impulse[:LEVEL])");
 }
 
 float BuiltinSignal::Sample(uint64_t frame, int channel) const
@@ -88,4 +100,4 @@ float BuiltinSignal::Sample(uint64_t frame, int channel) const
     }
     return 0.0f;
 }
-}  // namespace web
+}  // namespace huxsim
