@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "portable_math.h"
 
 namespace daisysp
 {
@@ -61,18 +62,18 @@ void Svf::SetFreq(float freq)
 void Svf::SetRes(float res)
 {
     const float limited = Clamp(res, 0.0f, 1.0f);
-    const float damp    = Clamp(kMaxDamp * (1.0f - std::sqrt(std::sqrt(limited))), kMinDamp, kMaxDamp);
-    half_damp_          = 0.5f * damp;
-    pole_factor_        = std::sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-    changed_            = true;
-    special_            = true;
+    const float damp = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
+    half_damp_       = 0.5f * damp;
+    pole_factor_     = portable::Sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
+    changed_         = true;
+    special_         = true;
 }
 
 void Svf::SetDrive(float drive)
 {
     drive_ = Clamp(drive, 0.0f, 1.0f);
     // Up to this state the cubic takes at most the state itself away in one pass.
-    drive_limit_ = drive_ > 0.0f ? 1.0f / std::sqrt(drive_) : 0.0f;
+    drive_limit_ = drive_ > 0.0f ? 1.0f / portable::Sqrt(drive_) : 0.0f;
     special_     = true;
 }
 
@@ -136,7 +137,7 @@ void Svf::UpdateCoefficients()
     const float s           = SineOfSmall(0.5f * pole_factor_ * w);
     const float f_squared   = one_minus_r * one_minus_r + 4.0f * r * s * s;
     const float f_times_q   = one_minus_r * (1.0f + r);
-    const float inverse_f   = 1.0f / std::sqrt(f_squared);
+    const float inverse_f   = 1.0f / portable::Sqrt(f_squared);
     freq_                   = f_squared * inverse_f;
     damp_                   = f_times_q * inverse_f;
     const float p           = f_squared + f_times_q;
