@@ -1107,13 +1107,20 @@ float mtoval(uint8_t midiPitch)
 // ---------------------------------------------------------------------------------
 // The control loop
 
+// The control loop's one copy of the source lookup, for both CV outputs and both
+// gates; the audio callback keeps its own inline copies for speed.
+[[gnu::noinline]] static float ControlModFactor(uint8_t aModSource)
+{
+    return ModFactor(aModSource);
+}
+
 // The DAC code of a modulation value on the 12-bit scale: f x 4096 - 1, truncated.
 // Out-of-range values convert as the M7's saturating float-to-unsigned conversion
 // does (negatives and NaN to 0, 2^32 and above to all ones), then the low 16 bits
 // are handed to the DAC unclipped.
 static uint16_t ModFactorCode(uint8_t aModSource)
 {
-    const float code = ModFactor(aModSource) * 4096.0f - 1.0f;
+    const float code = ControlModFactor(aModSource) * 4096.0f - 1.0f;
     if(!(code > 0.0f))
         return 0;
     if(code >= 4294967296.0f)
@@ -1129,12 +1136,13 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     hardware.dac.WriteValue(aChannel, code);
 }
 
-// One copy for both gates: inlined, each took its own copy of the source lookup.
+// One copy for both gates: inlined, each took its own copy of the source lookup. On
+// while the source is strictly above the level, as GateOn has it.
 [[gnu::noinline]] static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
 {
     if(aModSource == 0)
         return;
-    aGate.Write(GateOn(aModSource, aLevel));
+    aGate.Write(ControlModFactor(aModSource) > aLevel);
 }
 
 int main()
