@@ -297,7 +297,8 @@ static const uint32_t kFlashCommitMagic = 0x48555831u;  // "HUX1"
 // magic and the sequence as little-endian words. Out of line, like the slot search:
 // the save and the load each check both slots, and a copy in every caller cost the
 // board's flash some 400 bytes.
-[[gnu::noinline]] inline uint32_t UtilFlashChecksum(const HuxFXSettings& aRecord, uint32_t aMagic, uint32_t aSequence)
+[[gnu::noinline]] inline uint32_t UtilFlashChecksum(const HuxFXSettings& aRecord, uint32_t aMagic,
+                                                    uint32_t aSequence)
 {
     const uint8_t* record = reinterpret_cast<const uint8_t*>(&aRecord);
     uint32_t       crc    = 0xFFFFFFFFu;

@@ -345,7 +345,8 @@ struct DrawField
 #define HUX_SOURCE_NAME(line, from, source) {offsetof(HuxFXSettings, source), 0, line, from, from, kShowSourceName}
 
 // Draws the fields of element aIndex of the arrays they name (0 on the other pages).
-void DrawFields(OscUI& aUi, char* aLine0, char* aLine1, const DrawField* aFields, uint8_t aCount, uint8_t aIndex)
+void DrawFields(OscUI& aUi, char* aLine0, char* aLine1, const DrawField* aFields, uint8_t aCount,
+                uint8_t aIndex)
 {
     const uint8_t* record = reinterpret_cast<const uint8_t*>(&fxSettings);
     for(uint8_t i = 0; i < aCount; i++)
@@ -651,9 +652,12 @@ void WorkAdsr(OscUI& aUi)
 }
 
 const DrawField kAdsrFields[] = {
-    HUX_NUMBER(0, 0, 2, kShowHundredths, adsrAttack),   HUX_NUMBER(0, 3, 5, kShowHundredths, adsrDecay),
-    HUX_NUMBER(0, 6, 8, kShowHundredths, adsrSustain),  HUX_NUMBER(0, 9, 11, kShowHundredths, adsrRelease),
-    HUX_NUMBER(1, 0, 1, kShowHundredths, adsrGateLevel), HUX_SOURCE_NAME(1, 3, adsrGateMod),
+    HUX_NUMBER(0, 0, 2, kShowHundredths, adsrAttack),
+    HUX_NUMBER(0, 3, 5, kShowHundredths, adsrDecay),
+    HUX_NUMBER(0, 6, 8, kShowHundredths, adsrSustain),
+    HUX_NUMBER(0, 9, 11, kShowHundredths, adsrRelease),
+    HUX_NUMBER(1, 0, 1, kShowHundredths, adsrGateLevel),
+    HUX_SOURCE_NAME(1, 3, adsrGateMod),
     HUX_SOURCE_NAME(1, 6, adsrSustainMod),
 };
 
@@ -981,9 +985,12 @@ void WorkChorus(OscUI& aUi)
 }
 
 const DrawField kChorusFields[] = {
-    HUX_NUMBER(0, 0, 1, kShowHundredths, chorusDelay),    HUX_NUMBER(0, 3, 4, kShowHundredths, chorusFeedback),
-    HUX_NUMBER(0, 6, 7, kShowHundredths, chorusLfoDepth), HUX_NUMBER(0, 9, 13, kShowOnes, chorusLfoFreq),
-    HUX_NUMBER(1, 0, 1, kShowHundredths, chorusDry),      HUX_NUMBER(1, 3, 4, kShowHundredths, chorusWet),
+    HUX_NUMBER(0, 0, 1, kShowHundredths, chorusDelay),
+    HUX_NUMBER(0, 3, 4, kShowHundredths, chorusFeedback),
+    HUX_NUMBER(0, 6, 7, kShowHundredths, chorusLfoDepth),
+    HUX_NUMBER(0, 9, 13, kShowOnes, chorusLfoFreq),
+    HUX_NUMBER(1, 0, 1, kShowHundredths, chorusDry),
+    HUX_NUMBER(1, 3, 4, kShowHundredths, chorusWet),
 };
 
 // ---- Reverb page.
@@ -1021,8 +1028,10 @@ void WorkReverb(OscUI& aUi)
 }
 
 const DrawField kReverbFields[] = {
-    HUX_NUMBER(0, 0, 4, kShowOnes, reverbLPFFreq),       HUX_NUMBER(0, 6, 7, kShowHundredths, reverbFeedback),
-    HUX_NUMBER(0, 9, 10, kShowHundredths, reverbDry),    HUX_NUMBER(0, 12, 13, kShowHundredths, reverbWet),
+    HUX_NUMBER(0, 0, 4, kShowOnes, reverbLPFFreq),
+    HUX_NUMBER(0, 6, 7, kShowHundredths, reverbFeedback),
+    HUX_NUMBER(0, 9, 10, kShowHundredths, reverbDry),
+    HUX_NUMBER(0, 12, 13, kShowHundredths, reverbWet),
 };
 
 // ---- Slicer page: row 0 the recording side, row 1 the playback side.
@@ -1396,9 +1405,12 @@ void WorkEg(OscUI& aUi)
 
 // No separating columns: wide values run together.
 const DrawField kEgFields[] = {
-    HUX_NUMBER(0, 0, 2, kShowHundredths, egAttack),   HUX_NUMBER(0, 3, 5, kShowHundredths, egDecay),
-    HUX_NUMBER(0, 6, 8, kShowHundredths, egSustain),  HUX_NUMBER(0, 9, 11, kShowHundredths, egRelease),
-    HUX_NUMBER(1, 0, 1, kShowHundredths, egGateLevel), HUX_SOURCE_NAME(1, 3, egGateMod),
+    HUX_NUMBER(0, 0, 2, kShowHundredths, egAttack),
+    HUX_NUMBER(0, 3, 5, kShowHundredths, egDecay),
+    HUX_NUMBER(0, 6, 8, kShowHundredths, egSustain),
+    HUX_NUMBER(0, 9, 11, kShowHundredths, egRelease),
+    HUX_NUMBER(1, 0, 1, kShowHundredths, egGateLevel),
+    HUX_SOURCE_NAME(1, 3, egGateMod),
 };
 #undef HUX_NUMBER
 #undef HUX_NUMBER_OR_SOURCE
