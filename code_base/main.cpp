@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "daisy_seed.h"
@@ -1086,10 +1087,16 @@ uint16_t map(uint16_t x, uint16_t in_min, uint16_t in_max, uint16_t out_min, uin
     // output range instead of dividing by zero.
     if(in_max == in_min)
         return out_min;
-    // 64-bit so that wide ranges cannot overflow; wherever 32-bit arithmetic does
-    // not overflow the result is the same.
-    const int64_t scaled =
-        (int64_t)((int)x - (int)in_min) * ((int)out_max - (int)out_min) / ((int)in_max - (int)in_min);
+    // The product of two 16-bit spans needs 32 bits without its sign, so the quotient
+    // is taken on the magnitudes and the sign put back: the same as a signed 64-bit
+    // division (which truncates towards zero), without the C library's 64-bit divide.
+    const int      a        = (int)x - (int)in_min;
+    const int      b        = (int)out_max - (int)out_min;
+    const int      c        = (int)in_max - (int)in_min;
+    const bool     negative = ((a < 0) != (b < 0)) != (c < 0);
+    const uint32_t quotient = (uint32_t)abs(a) * (uint32_t)abs(b) / (uint32_t)abs(c);
+    // Modulo 2^32, which keeps the low 16 bits that the result is.
+    const uint32_t scaled = negative ? 0u - quotient : quotient;
     return (uint16_t)(scaled + out_min);
 }
 
@@ -1145,7 +1152,9 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     aGate.Write(ControlModFactor(aModSource) > aLevel);
 }
 
-int main()
+// Compiled for size: the bring-up runs once and the control loop's pass every 25 ms
+// has time to spare, while the flash does not.
+[[gnu::cold]] int main()
 {
     MidiUartHandler::Config midi_config;
     Switch                  buttonUpload;
