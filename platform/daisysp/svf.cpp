@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "portable_math.h"
 
 namespace daisysp
 {
@@ -29,11 +30,26 @@ float OneMinusExpMinus(float x)
     return x * (1.0f + x * (c2 + x * (c3 + x * (c4 + x * (c5 + x * (c6 + x * (c7 + x * c8)))))));
 }
 
-// sin(x) for x in [0, pi / 6] by its Taylor series to x^7 (worst error 8e-9).
-float SineOfSmall(float x)
+// sin(x) for x in [0, pi / 3] by its Taylor series to x^9 (worst error 4e-8).
+float Sine(float x)
 {
     const float x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 - x2 * (1.0f / 5040))));
+    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
+}
+
+// tan(x) for x in [0, pi / 3] as numerator / denominator: the [5/4] Pade approximant,
+// Lambert's continued fraction for the tangent cut after x^2 / 9 (relative error below
+// 4e-7 over the range, far smaller towards 0).
+struct Ratio
+{
+    float numerator;
+    float denominator;
+};
+
+Ratio TangentOf(float x)
+{
+    const float x2 = x * x;
+    return {x * (1.0f + x2 * (-1.0f / 9 + x2 * (1.0f / 945))), 1.0f + x2 * (-4.0f / 9 + x2 * (1.0f / 63))};
 }
 
 }  // namespace
@@ -42,9 +58,11 @@ void Svf::Init(float sample_rate)
 {
     sample_rate_  = sample_rate > 0.0f ? sample_rate : 48000.0f;
     pi_over_rate_ = kPi / sample_rate_;
+    band_state_   = 0.0f;
+    low_state_    = 0.0f;
+    in_           = 0.0f;
     low_          = 0.0f;
     band_         = 0.0f;
-    high_         = 0.0f;
     cutoff_       = 1000.0f;
     SetRes(0.0f);
     SetDrive(0.0f);
@@ -61,18 +79,22 @@ void Svf::SetFreq(float freq)
 void Svf::SetRes(float res)
 {
     const float limited = Clamp(res, 0.0f, 1.0f);
-    const float damp    = Clamp(kMaxDamp * (1.0f - std::sqrt(std::sqrt(limited))), kMinDamp, kMaxDamp);
-    half_damp_          = 0.5f * damp;
-    pole_factor_        = std::sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-    changed_            = true;
-    special_            = true;
+    damp_         = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
+    half_damp_    = 0.5f * damp_;
+    inverse_damp_ = 1.0f / damp_;
+    pole_factor_  = portable::Sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
+    changed_      = true;
+    special_      = true;
 }
 
+// The double-sampled loop this filter replaced took drive x band^3 off its band state in
+// each of its two passes; one step here takes both, which keeps the drive's strength.
 void Svf::SetDrive(float drive)
 {
     drive_ = Clamp(drive, 0.0f, 1.0f);
-    // Up to this state the cubic takes at most the state itself away in one pass.
-    drive_limit_ = drive_ > 0.0f ? 1.0f / std::sqrt(drive_) : 0.0f;
+    cubic_ = 2.0f * drive_;
+    // Up to this state the cubic takes at most the state itself away in one step.
+    cubic_limit_ = cubic_ > 0.0f ? 1.0f / portable::Sqrt(cubic_) : 0.0f;
     special_     = true;
 }
 
@@ -97,55 +119,78 @@ void Svf::ProcessSpecial(float in)
 // such a branch mispredict on most samples.
 void Svf::ProcessDriven(float in)
 {
-    for(int pass = 0; pass < 2; ++pass)
-    {
-        low_ += freq_ * band_;
-        high_               = in - damp_ * band_ - low_;
-        const float clipped = std::fmax(std::fmin(band_, drive_limit_), -drive_limit_);
-        band_ += freq_ * high_ - drive_ * clipped * clipped * clipped;
-    }
-    low_  = Settle(low_);
-    band_ = Settle(band_);
+    ProcessLinear(in);
+    const float clipped = std::fmax(std::fmin(band_state_, cubic_limit_), -cubic_limit_);
+    band_state_         = Settle(band_state_ - cubic_ * clipped * clipped * clipped);
 }
 
-// The coefficients place the poles of one pass where sampling the analog filter's poles
-// s = w0 (-d/2 +- j sqrt(1 - d^2/4)) at twice the sample rate puts them: radius
-// r = exp(-d w / 2), angle theta = w sqrt(1 - d^2/4), w = w0 / (2 fs). A pass's
-// characteristic polynomial z^2 - (2 - f^2 - f q) z + (1 - f q) then gives
-//   f q = 1 - r^2,   f^2 = 1 + r^2 - 2 r cos(theta) = (1 - r)^2 + 4 r sin^2(theta / 2),
-// the last form free of the cancellation that ruins 1 + r^2 - 2 r cos(theta) in float at
-// low cutoffs. With the poles in place the low-pass follows the analog response within
-// 1 dB at the cutoff up to 10 kHz (the plain f = 2 sin(pi fc / 2 fs) with q = d lets the
-// damping drift and is 1.3 dB low there). The poles lie inside the unit circle for every
-// cutoff and damping, so the loop is stable without a further limit.
+// Poles: where sampling the analog filter's poles s = w0 (-d/2 +- j sqrt(1 - d^2/4))
+// puts them, p = r e^(+-j theta), r = exp(-d x), theta = 2 x sqrt(1 - d^2/4) with
+// x = pi cutoff / sample rate: the response keeps the analog shape above the cutoff,
+// where the bilinear transform would squeeze it towards the Nyquist frequency. The
+// trapezoidal loop has its poles at (1 - g^2 -+ j g k ...) / (1 + g k + g^2), which gives
+//   |1 + p|^2 = E = (1 + r)^2 - 4 r sin^2(theta / 2) = 4 / (1 + g k + g^2),
+//   |1 - p|^2 = F = (1 - r)^2 + 4 r sin^2(theta / 2) = g^2 E,
+//   g k = 2 (1 - r^2) / E,
+// so its three coefficients are E / 4, sqrt(E F) / 4 and F / 4, without a division, and
+// k = 2 (1 - r^2) / sqrt(E F). (1 - r = (1 - r') (1 + r'), r' = exp(-d x / 2), keeps the
+// small differences exact at low cutoffs.)
 //
-// One pass maps (low, band) with input x to
-//   low1 = low + f band,  band1 = band + f (x - low) - f (f + q) band = band + f e - P band,
-// e = x - low, P = f (f + q) = f^2 + f q, g = 1 - P; its high-pass is e - (f + q) band.
-// Two passes compose to
-//   low2  = low  + f^2 e + f (1 + g) band
-//   band2 = band + f (1 + g) e + (g^2 - 1 - f^2) band,   g^2 - 1 = -P (2 - P)
-//   high2 = g e - (f + (f + q) g) band,                   (f + q) = P / f
-// each written as a change, so no coefficient is a rounded 1 - small.
+// Outputs: the loop's high-, band- and low-pass are the analog prototype with cutoff g
+// and damping k seen through the bilinear transform, at the cutoff w0 the prototype's
+// frequency W = tan(x) / g: with den^2 = (1 - W^2)^2 + k^2 W^2, their gains there are
+// W^2 / den, W / den and 1 / den. Mixes of them meet the analog filter's 1 / d at the
+// cutoff:
+//   low  = loop low + b band,                b = sqrt(den^2 / d^2 - 1) / W
+//         (1 at DC, as the analog low-pass),
+//   high = a loop high,                      a = den / (d W^2)
+//         (the double zero at DC kept),
+//   band = n loop high + c loop band,        c = sqrt(den^2 / d^2 - n^2 W^4) / W
+//         with n the analog band-pass at the Nyquist frequency (the loop's band-pass
+//         has a zero there, which dulls the top octave).
 void Svf::UpdateCoefficients()
 {
-    changed_                = false;
-    const float w           = pi_over_rate_ * cutoff_;
-    const float one_minus_r = OneMinusExpMinus(half_damp_ * w);
-    const float r           = 1.0f - one_minus_r;
-    const float s           = SineOfSmall(0.5f * pole_factor_ * w);
-    const float f_squared   = one_minus_r * one_minus_r + 4.0f * r * s * s;
-    const float f_times_q   = one_minus_r * (1.0f + r);
-    const float inverse_f   = 1.0f / std::sqrt(f_squared);
-    freq_                   = f_squared * inverse_f;
-    damp_                   = f_times_q * inverse_f;
-    const float p           = f_squared + f_times_q;
-    const float g           = 1.0f - p;
-    step_.low_from_error    = f_squared;
-    step_.low_from_band     = freq_ * (2.0f - p);
-    step_.band_from_band    = -p * (2.0f - p) - f_squared;
-    step_.high_from_error   = g;
-    step_.high_from_band    = (f_squared + p * g) * inverse_f;
+    changed_                 = false;
+    const float x            = pi_over_rate_ * cutoff_;
+    const float half_decay   = OneMinusExpMinus(half_damp_ * x);
+    const float half_radius  = 1.0f - half_decay;
+    const float one_minus_r  = half_decay * (1.0f + half_radius);
+    const float r            = half_radius * half_radius;
+    const float s            = Sine(pole_factor_ * x);
+    const float four_r_s2    = 4.0f * r * s * s;
+    const float e            = (1.0f + r) * (1.0f + r) - four_r_s2;
+    const float f            = one_minus_r * one_minus_r + four_r_s2;
+    const float root         = portable::Sqrt(e * f);
+    band_from_state_         = 0.25f * e;
+    step_                    = 0.25f * root;
+    low_from_error_          = 0.25f * f;
+    loop_damp_               = 2.0f * one_minus_r * (1.0f + r) / root;
+
+    // W^2 = tan^2(x) E / F = P / Q, and 1 / W^2 = Q / P, from one division.
+    const Ratio t              = TangentOf(x);
+    const float p              = t.numerator * t.numerator * e;
+    const float q              = t.denominator * t.denominator * f;
+    const float inverse        = 1.0f / (p * q);
+    const float w2             = p * p * inverse;
+    const float inverse_w2     = q * q * inverse;
+    const float one_minus_w2   = 1.0f - w2;
+    const float den2           = one_minus_w2 * one_minus_w2 + loop_damp_ * loop_damp_ * w2;
+    const float den2_over_d2   = den2 * inverse_damp_ * inverse_damp_;
+    low_from_band_             = portable::Sqrt(std::fmax(den2_over_d2 - 1.0f, 0.0f) * inverse_w2);
+    const float high           = portable::Sqrt(den2) * inverse_damp_ * inverse_w2;
+    high_from_error_           = high;
+    high_from_band_            = -high * loop_damp_;
+
+    // The analog band-pass at the Nyquist frequency, Wn = pi / (2 x):
+    // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2), written in x to stay in range at low cutoffs.
+    constexpr float kQuarterPiSquared = kPi * kPi / 4;
+    const float     x2                = x * x;
+    const float     offset            = x2 - kQuarterPiSquared;
+    const float     nyquist           = 0.5f * kPi * x
+                          / portable::Sqrt(offset * offset + damp_ * damp_ * kQuarterPiSquared * x2);
+    const float band = portable::Sqrt(std::fmax(den2_over_d2 - nyquist * nyquist * w2 * w2, 0.0f) * inverse_w2);
+    band_from_error_ = nyquist;
+    band_from_band_  = band - nyquist * loop_damp_;
 }
 
 }  // namespace daisysp

@@ -1,5 +1,5 @@
-// Svf: a state-variable filter (Chamberlin topology) run twice per sample, giving
-// low-pass, high-pass, band-pass, notch and peak outputs of one resonant second order.
+// Svf: a state-variable filter with trapezoidal integrators, giving low-pass, high-pass,
+// band-pass, notch and peak outputs of one resonant second order.
 #pragma once
 
 #include "settle.h"
@@ -10,8 +10,8 @@ namespace daisysp
 class Svf
 {
   public:
-    // Cutoff limit as a share of the sample rate: the double-sampled loop stays stable up
-    // to it at every resonance.
+    // Cutoff limit as a share of the sample rate: the pole placement's series hold to a
+    // few parts in 1e8 up to it.
     static constexpr float kMaxFreqRatio = 1.0f / 3.0f;
     // Lowest cutoff: a filter at 0 Hz would freeze its state and hold a DC offset for ever.
     static constexpr float kMinFreq = 1.0f;
@@ -26,12 +26,9 @@ class Svf
     // Cubic saturation of the band-pass state, 0 (linear) to 1, limited to that range.
     void SetDrive(float drive);
 
-    // The setters only store their values; the coefficients (a few dozen multiplies and
-    // three square roots) follow here, once, before the first sample after a change. A
-    // cutoff and a resonance that are both modulated every sample cost one update, not two.
-    //
-    // Two passes of the loop at twice the sample rate, the input held for both; the
-    // outputs are those of the second pass.
+    // The setters only store their values; the coefficients follow here, once, before
+    // the first sample after a change. A cutoff and a resonance that are both modulated
+    // every sample cost one update, not two.
     void Process(float in)
     {
         if(special_)
@@ -42,38 +39,34 @@ class Svf
         ProcessLinear(in);
     }
 
-    float Low() const { return low_; }
-    float High() const { return high_; }
-    float Band() const { return band_; }
-    float Notch() const { return high_ + low_; }
-    float Peak() const { return low_ - high_; }
+    // Each output mixes the loop's signals so that its gain matches the analog
+    // prototype's at DC, at the cutoff and (band-pass) at the Nyquist frequency; only the
+    // output asked for is mixed.
+    float Low() const { return low_ + low_from_band_ * band_; }
+    float High() const { return high_from_error_ * (in_ - low_) + high_from_band_ * band_; }
+    float Band() const { return band_from_error_ * (in_ - low_) + band_from_band_ * band_; }
+    // The loop's own notch and peak (high plus and minus low of its unmixed signals).
+    float Notch() const { return in_ - loop_damp_ * band_; }
+    float Peak() const { return 2.0f * low_ - Notch(); }
 
   private:
-    // The two passes composed, in terms of the state (low, band) before them and the error
-    // in - low: low and band change by these shares, and the second pass's high-pass is
-    // high_from_error x error - high_from_band x band.
-    struct Step
-    {
-        float low_from_error;
-        float low_from_band;  // also band_from_error
-        float band_from_band;
-        float high_from_error;
-        float high_from_band;
-    };
-
-    // Without the drive the two passes are linear, and their composition is one step of
-    // the same state: the same filter, in half the sequential operations.
+    // One step of the two integrators of an analog state-variable loop by the trapezoidal
+    // rule, solved for this sample's signals without a delay in the feedback. The states
+    // are the integrators' own (twice the output minus the previous state), so a
+    // coefficient change moves the response, never the stored signal: the filter stays
+    // well-behaved with its cutoff jumping every sample.
     //
     // The states are settled: a silent input lets them decay exponentially into denormal
     // numbers, slow on many processors, which end at exact zero instead; and a non-finite
     // input shows in this sample's outputs only, the states starting again from silence.
     void ProcessLinear(float in)
     {
-        const float error = in - low_;
-        const float band  = band_;
-        high_             = step_.high_from_error * error - step_.high_from_band * band;
-        low_              = Settle(low_ + step_.low_from_error * error + step_.low_from_band * band);
-        band_             = Settle(band + step_.low_from_band * error + step_.band_from_band * band);
+        const float error = in - low_state_;
+        in_               = in;
+        band_             = band_from_state_ * band_state_ + step_ * error;
+        low_              = low_state_ + step_ * band_state_ + low_from_error_ * error;
+        band_state_       = Settle(2.0f * band_ - band_state_);
+        low_state_        = Settle(2.0f * low_ - low_state_);
     }
 
     // Off the linear path: a coefficient update is due, or the drive is on.
@@ -84,18 +77,32 @@ class Svf
     float sample_rate_;
     float pi_over_rate_;
     float cutoff_;
-    float half_damp_;    // half the damping 1 / Q of the analog response aimed at
-    float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
-    float freq_;         // loop coefficient of one pass
-    float damp_;         // damping coefficient of one pass
-    bool  changed_;      // a setter ran since the coefficients were computed
-    bool  special_;      // changed_, or the drive is on: Process leaves the linear path
-    Step  step_;
+    float damp_;          // 1 / Q of the analog response aimed at
+    float half_damp_;
+    float inverse_damp_;
+    float pole_factor_;   // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
+    bool  changed_;       // a setter ran since the coefficients were computed
+    bool  special_;       // changed_, or the drive is on: Process leaves the linear path
+    // The loop: with g and k its integrators' gain and its damping, 1 / (1 + g (g + k))
+    // and that times g and g^2.
+    float band_from_state_;
+    float step_;
+    float low_from_error_;
+    float loop_damp_;
+    // The outputs' mixes of the loop's signals.
+    float low_from_band_;
+    float high_from_error_;
+    float high_from_band_;
+    float band_from_error_;
+    float band_from_band_;
     float drive_;
-    float drive_limit_;  // the state beyond which the saturation term stops growing
-    float low_;
-    float band_;
-    float high_;
+    float cubic_;        // the saturation's share of the cubed band state, per sample
+    float cubic_limit_;  // the state beyond which the saturation term stops growing
+    float band_state_;
+    float low_state_;
+    float in_;
+    float low_;   // the loop's low-pass signal
+    float band_;  // the loop's band-pass signal
 };
 
 }  // namespace daisysp
