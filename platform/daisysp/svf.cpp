@@ -15,41 +15,39 @@ constexpr float kPi = 3.14159265358979f;
 // still decays.
 constexpr float kMaxDamp = 2.0f;
 constexpr float kMinDamp = 0.02f;
+constexpr float kQuarterPiSquared = kPi * kPi / 4;
 
-// 1 - exp(-x) for x in [0, pi / 3] by its Taylor series to x^8 (worst error 4e-6 at the
-// top, relative error far smaller near 0, where it matters for low cutoffs).
-float OneMinusExpMinus(float x)
+// The pole placement below needs no more than a few parts in 1e3: it shapes the
+// response away from the cutoff, while the output mixes set the gain at the cutoff from
+// the loop's actual coefficients. Only the cutoff's own tangent decides where that is.
+
+// 1 - exp(-y) for y in [0, pi / 3] from the [2/2] Pade approximant of exp(-y): relative
+// error below 2e-3, far smaller near 0, where low cutoffs need it.
+float OneMinusExpMinus(float y)
 {
-    constexpr float c2 = -1.0f / 2;
-    constexpr float c3 = 1.0f / 6;
-    constexpr float c4 = -1.0f / 24;
-    constexpr float c5 = 1.0f / 120;
-    constexpr float c6 = -1.0f / 720;
-    constexpr float c7 = 1.0f / 5040;
-    constexpr float c8 = -1.0f / 40320;
-    return x * (1.0f + x * (c2 + x * (c3 + x * (c4 + x * (c5 + x * (c6 + x * (c7 + x * c8)))))));
+    return y / (1.0f + y * (0.5f + y * (1.0f / 12)));
 }
 
-// sin(x) for x in [0, pi / 3] by its Taylor series to x^9 (worst error 4e-8).
-float Sine(float x)
+// sin^2(x) for x in [0, pi / 3] by its Taylor series to x^6 (relative error below 2e-3).
+float SineSquared(float x)
 {
     const float x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
+    return x2 * (1.0f + x2 * (-1.0f / 3 + x2 * (2.0f / 45)));
 }
 
-// tan(x) for x in [0, pi / 3] as numerator / denominator: the [5/4] Pade approximant,
-// Lambert's continued fraction for the tangent cut after x^2 / 9 (relative error below
-// 4e-7 over the range, far smaller towards 0).
+// tan(x) for x in [0, pi / 3] as numerator / denominator: the [3/2] Pade approximant,
+// Lambert's continued fraction for the tangent cut after x^2 / 5: relative error 6e-5 at
+// a sixth of the sample rate, 2e-3 at the top (where it moves the cutoff by less than
+// 0.1 %), far smaller towards 0.
 struct Ratio
 {
     float numerator;
     float denominator;
 };
 
-Ratio TangentOf(float x)
+Ratio TangentOf(float x, float x2)
 {
-    const float x2 = x * x;
-    return {x * (1.0f + x2 * (-1.0f / 9 + x2 * (1.0f / 945))), 1.0f + x2 * (-4.0f / 9 + x2 * (1.0f / 63))};
+    return {x * (1.0f - x2 * (1.0f / 15)), 1.0f - x2 * 0.4f};
 }
 
 }  // namespace
@@ -60,7 +58,7 @@ void Svf::Init(float sample_rate)
     pi_over_rate_ = kPi / sample_rate_;
     band_state_   = 0.0f;
     low_state_    = 0.0f;
-    in_           = 0.0f;
+    error_        = 0.0f;
     low_          = 0.0f;
     band_         = 0.0f;
     cutoff_       = 1000.0f;
@@ -79,12 +77,14 @@ void Svf::SetFreq(float freq)
 void Svf::SetRes(float res)
 {
     const float limited = Clamp(res, 0.0f, 1.0f);
-    damp_         = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
-    half_damp_    = 0.5f * damp_;
-    inverse_damp_ = 1.0f / damp_;
-    pole_factor_  = portable::Sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-    changed_      = true;
-    special_      = true;
+    const float damp  = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
+    const float damp2 = damp * damp;
+    half_damp_        = 0.5f * damp;
+    pole_factor_      = portable::Sqrt(Clamp(1.0f - 0.25f * damp2, 0.0f, 1.0f));
+    inverse_damp_squared_            = 1.0f / damp2;
+    damp_squared_quarter_pi_squared_ = damp2 * kQuarterPiSquared;
+    changed_                         = true;
+    special_                         = true;
 }
 
 // The double-sampled loop this filter replaced took drive x band^3 off its band state in
@@ -127,70 +127,68 @@ void Svf::ProcessDriven(float in)
 // Poles: where sampling the analog filter's poles s = w0 (-d/2 +- j sqrt(1 - d^2/4))
 // puts them, p = r e^(+-j theta), r = exp(-d x), theta = 2 x sqrt(1 - d^2/4) with
 // x = pi cutoff / sample rate: the response keeps the analog shape above the cutoff,
-// where the bilinear transform would squeeze it towards the Nyquist frequency. The
-// trapezoidal loop has its poles at (1 - g^2 -+ j g k ...) / (1 + g k + g^2), which gives
+// where the bilinear transform would squeeze it towards the Nyquist frequency (an
+// octave above a 5 kHz cutoff the low-pass would lie 1.7 to 2.7 dB low). A trapezoidal
+// loop with gain g and damping k has its poles where
 //   |1 + p|^2 = E = (1 + r)^2 - 4 r sin^2(theta / 2) = 4 / (1 + g k + g^2),
 //   |1 - p|^2 = F = (1 - r)^2 + 4 r sin^2(theta / 2) = g^2 E,
 //   g k = 2 (1 - r^2) / E,
-// so its three coefficients are E / 4, sqrt(E F) / 4 and F / 4, without a division, and
+// so its coefficients are E / 4, sqrt(E F) / 4 and g = F / sqrt(E F), with
 // k = 2 (1 - r^2) / sqrt(E F). (1 - r = (1 - r') (1 + r'), r' = exp(-d x / 2), keeps the
 // small differences exact at low cutoffs.)
 //
-// Outputs: the loop's high-, band- and low-pass are the analog prototype with cutoff g
-// and damping k seen through the bilinear transform, at the cutoff w0 the prototype's
-// frequency W = tan(x) / g: with den^2 = (1 - W^2)^2 + k^2 W^2, their gains there are
-// W^2 / den, W / den and 1 / den. Mixes of them meet the analog filter's 1 / d at the
-// cutoff:
-//   low  = loop low + b band,                b = sqrt(den^2 / d^2 - 1) / W
-//         (1 at DC, as the analog low-pass),
-//   high = a loop high,                      a = den / (d W^2)
-//         (the double zero at DC kept),
-//   band = n loop high + c loop band,        c = sqrt(den^2 / d^2 - n^2 W^4) / W
-//         with n the analog band-pass at the Nyquist frequency (the loop's band-pass
-//         has a zero there, which dulls the top octave).
+// Outputs: the loop's high-, band- and low-pass are an analog prototype with cutoff g
+// and damping k seen through the bilinear transform; at the cutoff the prototype's
+// frequency is W = tan(x) / g, and with den^2 = (1 - W^2)^2 + k^2 W^2 their gains there
+// are W^2 / den, W / den and 1 / den. Mixes of them meet the analog filter's 1 / d at
+// the cutoff:
+//   low  = loop low + b band,    b = sqrt(den^2 / d^2 - 1) / W   (1 at DC),
+//   high = a loop high,          a = den / (d W^2)   (the double zero at DC kept),
+//   band = n loop high + c band, c = sqrt(den^2 / d^2 - n^2 W^4) / W,
+// n the analog band-pass at the Nyquist frequency (the loop's band-pass has a zero
+// there, which would dull its top octave). The gains at the cutoff come from the loop's
+// actual g and k, so the pole placement's approximations shape only the response away
+// from it.
 void Svf::UpdateCoefficients()
 {
-    changed_                 = false;
-    const float x            = pi_over_rate_ * cutoff_;
-    const float half_decay   = OneMinusExpMinus(half_damp_ * x);
-    const float half_radius  = 1.0f - half_decay;
-    const float one_minus_r  = half_decay * (1.0f + half_radius);
-    const float r            = half_radius * half_radius;
-    const float s            = Sine(pole_factor_ * x);
-    const float four_r_s2    = 4.0f * r * s * s;
-    const float e            = (1.0f + r) * (1.0f + r) - four_r_s2;
-    const float f            = one_minus_r * one_minus_r + four_r_s2;
-    const float root         = portable::Sqrt(e * f);
-    band_from_state_         = 0.25f * e;
-    step_                    = 0.25f * root;
-    low_from_error_          = 0.25f * f;
-    loop_damp_               = 2.0f * one_minus_r * (1.0f + r) / root;
+    changed_                = false;
+    const float x           = pi_over_rate_ * cutoff_;
+    const float half_decay  = OneMinusExpMinus(half_damp_ * x);
+    const float half_radius = 1.0f - half_decay;
+    const float r           = half_radius * half_radius;
+    const float one_plus_r  = 1.0f + r;
+    const float one_minus_r = half_decay * (1.0f + half_radius);
+    const float four_r_s2   = 4.0f * r * SineSquared(pole_factor_ * x);
+    const float e           = one_plus_r * one_plus_r - four_r_s2;
+    const float f           = one_minus_r * one_minus_r + four_r_s2;
+    const float root        = portable::Sqrt(e * f);
+    const float inverse     = 1.0f / root;
+    const float gain        = f * inverse;
+    const float loop_damp   = 2.0f * one_minus_r * one_plus_r * inverse;
+    band_from_state_        = 0.25f * e;
+    band_from_error_loop_   = 0.25f * root;
+    twice_gain_             = 2.0f * gain;
 
-    // W^2 = tan^2(x) E / F = P / Q, and 1 / W^2 = Q / P, from one division.
-    const Ratio t              = TangentOf(x);
-    const float p              = t.numerator * t.numerator * e;
-    const float q              = t.denominator * t.denominator * f;
-    const float inverse        = 1.0f / (p * q);
-    const float w2             = p * p * inverse;
-    const float inverse_w2     = q * q * inverse;
-    const float one_minus_w2   = 1.0f - w2;
-    const float den2           = one_minus_w2 * one_minus_w2 + loop_damp_ * loop_damp_ * w2;
-    const float den2_over_d2   = den2 * inverse_damp_ * inverse_damp_;
-    low_from_band_             = portable::Sqrt(std::fmax(den2_over_d2 - 1.0f, 0.0f) * inverse_w2);
-    const float high           = portable::Sqrt(den2) * inverse_damp_ * inverse_w2;
-    high_from_error_           = high;
-    high_from_band_            = -high * loop_damp_;
+    // W^2 = tan^2(x) E / F.
+    const float x2           = x * x;
+    const Ratio t            = TangentOf(x, x2);
+    const float p            = t.numerator * t.numerator * e;
+    const float q            = t.denominator * t.denominator * f;
+    const float w2           = p / q;
+    const float inverse_w2   = q / p;
+    const float one_minus_w2 = 1.0f - w2;
+    const float den2_over_d2 = (one_minus_w2 * one_minus_w2 + loop_damp * loop_damp * w2) * inverse_damp_squared_;
+    low_from_band_           = gain + portable::Sqrt(std::fmax(den2_over_d2 - 1.0f, 0.0f) * inverse_w2);
+    high_gain_               = portable::Sqrt(den2_over_d2) * inverse_w2;
+    high_from_band_          = loop_damp + gain;
 
     // The analog band-pass at the Nyquist frequency, Wn = pi / (2 x):
     // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2), written in x to stay in range at low cutoffs.
-    constexpr float kQuarterPiSquared = kPi * kPi / 4;
-    const float     x2                = x * x;
-    const float     offset            = x2 - kQuarterPiSquared;
-    const float     nyquist           = 0.5f * kPi * x
-                          / portable::Sqrt(offset * offset + damp_ * damp_ * kQuarterPiSquared * x2);
-    const float band = portable::Sqrt(std::fmax(den2_over_d2 - nyquist * nyquist * w2 * w2, 0.0f) * inverse_w2);
-    band_from_error_ = nyquist;
-    band_from_band_  = band - nyquist * loop_damp_;
+    const float offset  = x2 - kQuarterPiSquared;
+    const float nyquist = 0.5f * kPi * x / portable::Sqrt(offset * offset + damp_squared_quarter_pi_squared_ * x2);
+    const float top     = nyquist * w2;
+    band_from_error_    = nyquist;
+    band_from_band_ = portable::Sqrt(std::fmax(den2_over_d2 - top * top, 0.0f) * inverse_w2) - nyquist * high_from_band_;
 }
 
 }  // namespace daisysp

@@ -10,8 +10,8 @@ namespace daisysp
 class Svf
 {
   public:
-    // Cutoff limit as a share of the sample rate: the pole placement's series hold to a
-    // few parts in 1e8 up to it.
+    // Cutoff limit as a share of the sample rate: the approximations behind the
+    // coefficients are made for the range up to it.
     static constexpr float kMaxFreqRatio = 1.0f / 3.0f;
     // Lowest cutoff: a filter at 0 Hz would freeze its state and hold a DC offset for ever.
     static constexpr float kMinFreq = 1.0f;
@@ -39,34 +39,35 @@ class Svf
         ProcessLinear(in);
     }
 
-    // Each output mixes the loop's signals so that its gain matches the analog
-    // prototype's at DC, at the cutoff and (band-pass) at the Nyquist frequency; only the
-    // output asked for is mixed.
-    float Low() const { return low_ + low_from_band_ * band_; }
-    float High() const { return high_from_error_ * (in_ - low_) + high_from_band_ * band_; }
-    float Band() const { return band_from_error_ * (in_ - low_) + band_from_band_ * band_; }
-    // The loop's own notch and peak (high plus and minus low of its unmixed signals).
-    float Notch() const { return in_ - loop_damp_ * band_; }
-    float Peak() const { return 2.0f * low_ - Notch(); }
+    // Each output mixes the loop's signals so that its gain is the analog prototype's at
+    // the cutoff, and at DC (low-pass) or the Nyquist frequency (band-pass). The low-pass,
+    // the engine's usual choice, is mixed in Process; the others when asked for.
+    float Low() const { return low_; }
+    float High() const { return high_gain_ * (error_ - high_from_band_ * band_); }
+    float Band() const { return band_from_error_ * error_ + band_from_band_ * band_; }
+    // The loop's own notch and peak: its unmixed high-pass plus and minus its low-pass.
+    float Notch() const { return error_ + low_state_ - (high_from_band_ + 0.5f * twice_gain_) * band_; }
+    float Peak() const { return low_state_ - error_ + (high_from_band_ - 0.5f * twice_gain_) * band_; }
 
   private:
     // One step of the two integrators of an analog state-variable loop by the trapezoidal
     // rule, solved for this sample's signals without a delay in the feedback. The states
     // are the integrators' own (twice the output minus the previous state), so a
     // coefficient change moves the response, never the stored signal: the filter stays
-    // well-behaved with its cutoff jumping every sample.
+    // well-behaved with its cutoff jumping every sample. With g the integrators' gain,
+    // the loop's low-pass is low state + g band, which the state update and the mixed
+    // low-pass take in one product each.
     //
     // The states are settled: a silent input lets them decay exponentially into denormal
     // numbers, slow on many processors, which end at exact zero instead; and a non-finite
     // input shows in this sample's outputs only, the states starting again from silence.
     void ProcessLinear(float in)
     {
-        const float error = in - low_state_;
-        in_               = in;
-        band_             = band_from_state_ * band_state_ + step_ * error;
-        low_              = low_state_ + step_ * band_state_ + low_from_error_ * error;
-        band_state_       = Settle(2.0f * band_ - band_state_);
-        low_state_        = Settle(2.0f * low_ - low_state_);
+        error_      = in - low_state_;
+        band_       = band_from_state_ * band_state_ + band_from_error_loop_ * error_;
+        low_        = low_state_ + low_from_band_ * band_;
+        band_state_ = Settle(2.0f * band_ - band_state_);
+        low_state_  = Settle(low_state_ + twice_gain_ * band_);
     }
 
     // Off the linear path: a coefficient update is due, or the drive is on.
@@ -77,21 +78,20 @@ class Svf
     float sample_rate_;
     float pi_over_rate_;
     float cutoff_;
-    float damp_;          // 1 / Q of the analog response aimed at
-    float half_damp_;
-    float inverse_damp_;
-    float pole_factor_;   // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
-    bool  changed_;       // a setter ran since the coefficients were computed
-    bool  special_;       // changed_, or the drive is on: Process leaves the linear path
-    // The loop: with g and k its integrators' gain and its damping, 1 / (1 + g (g + k))
-    // and that times g and g^2.
+    float half_damp_;    // half the damping 1 / Q of the analog response aimed at
+    float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
+    float inverse_damp_squared_;
+    float damp_squared_quarter_pi_squared_;
+    bool  changed_;  // a setter ran since the coefficients were computed
+    bool  special_;  // changed_, or the drive is on: Process leaves the linear path
+    // The loop, with g its integrators' gain and k its damping: 1 / (1 + g (g + k)),
+    // g times that, and 2 g.
     float band_from_state_;
-    float step_;
-    float low_from_error_;
-    float loop_damp_;
-    // The outputs' mixes of the loop's signals.
+    float band_from_error_loop_;
+    float twice_gain_;
+    // The outputs' mixes; the loop's unmixed high-pass is error - (k + g) band.
     float low_from_band_;
-    float high_from_error_;
+    float high_gain_;
     float high_from_band_;
     float band_from_error_;
     float band_from_band_;
@@ -100,9 +100,9 @@ class Svf
     float cubic_limit_;  // the state beyond which the saturation term stops growing
     float band_state_;
     float low_state_;
-    float in_;
-    float low_;   // the loop's low-pass signal
-    float band_;  // the loop's band-pass signal
+    float error_;  // the input less the low state
+    float band_;   // the loop's band-pass signal
+    float low_;    // the mixed low-pass output
 };
 
 }  // namespace daisysp

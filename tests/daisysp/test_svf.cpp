@@ -113,7 +113,7 @@ TEST(Svf, LowPassFollowsTheIdealSecondOrderResponseAtAndAboveTheCutoff)
 // At its cutoff the analog prototype's low-, high- and band-pass all have the gain
 // 1 / damping. The double-sampled filter this one replaced was off by up to +2.30 dB
 // (band-pass) and -3.28 dB (high-pass) at 10 kHz, +2.84 dB (band-pass) at 16 kHz.
-// Measured here: within 0.001 dB for every case of the table, up to the top cutoff.
+// Measured here: within 0.001 dB up to 10 kHz, 0.06 dB at 16 kHz (resonance 0.9).
 TEST(Svf, EveryOutputHasTheIdealGainAtTheCutoff)
 {
     struct Case
