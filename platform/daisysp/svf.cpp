@@ -21,24 +21,25 @@ constexpr float kQuarterPiSquared = kPi * kPi / 4;
 // response away from the cutoff, while the output mixes set the gain at the cutoff from
 // the loop's actual coefficients. Only the cutoff's own tangent decides where that is.
 
-// 1 - exp(-y) for y in [0, pi / 3] from the [2/2] Pade approximant of exp(-y): relative
-// error below 2e-3, far smaller near 0, where low cutoffs need it.
+// 1 - exp(-y) for y in [0, pi / 3] from the [2/2] Pade approximant of exp(-y),
+// 12 y / (12 + y (6 + y)): relative error below 2e-3, far smaller near 0, where low
+// cutoffs need it. (Whole constants: the Cortex-M7 loads them as immediates.)
 float OneMinusExpMinus(float y)
 {
-    return y / (1.0f + y * (0.5f + y * (1.0f / 12)));
+    return 12.0f * y / (12.0f + y * (6.0f + y));
 }
 
-// sin^2(x) for x in [0, pi / 3] by its Taylor series to x^6 (relative error below 2e-3).
-float SineSquared(float x)
+// 4 sin^2(x) from x^2, x in [0, pi / 3], by the Taylor series to x^6 (relative error
+// below 6e-3).
+float FourSineSquared(float x2)
 {
-    const float x2 = x * x;
-    return x2 * (1.0f + x2 * (-1.0f / 3 + x2 * (2.0f / 45)));
+    return x2 * (4.0f + x2 * (-4.0f / 3 + x2 * (8.0f / 45)));
 }
 
-// tan(x) for x in [0, pi / 3] as numerator / denominator: the [3/2] Pade approximant,
-// Lambert's continued fraction for the tangent cut after x^2 / 5: relative error 6e-5 at
-// a sixth of the sample rate, 2e-3 at the top (where it moves the cutoff by less than
-// 0.1 %), far smaller towards 0.
+// tan(x) for x in [0, pi / 3] as numerator / denominator, x (15 - x^2) / (15 - 6 x^2):
+// the [3/2] Pade approximant, Lambert's continued fraction for the tangent cut after
+// x^2 / 5. Relative error 6e-5 at a sixth of the sample rate, 2e-3 at the top (where it
+// moves the cutoff by less than 0.1 %), far smaller towards 0.
 struct Ratio
 {
     float numerator;
@@ -47,7 +48,7 @@ struct Ratio
 
 Ratio TangentOf(float x, float x2)
 {
-    return {x * (1.0f - x2 * (1.0f / 15)), 1.0f - x2 * 0.4f};
+    return {x * (15.0f - x2), 15.0f - 6.0f * x2};
 }
 
 }  // namespace
@@ -80,7 +81,8 @@ void Svf::SetRes(float res)
     const float damp  = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
     const float damp2 = damp * damp;
     half_damp_        = 0.5f * damp;
-    pole_factor_      = portable::Sqrt(Clamp(1.0f - 0.25f * damp2, 0.0f, 1.0f));
+    // Not below 0: at damping 2 it is 0 exactly, in float too, since 0.25 x 4 is exact.
+    pole_factor_squared_             = 1.0f - 0.25f * damp2;
     inverse_damp_squared_            = 1.0f / damp2;
     damp_squared_quarter_pi_squared_ = damp2 * kQuarterPiSquared;
     changed_                         = true;
@@ -153,12 +155,13 @@ void Svf::UpdateCoefficients()
 {
     changed_                = false;
     const float x           = pi_over_rate_ * cutoff_;
+    const float x2          = x * x;
     const float half_decay  = OneMinusExpMinus(half_damp_ * x);
     const float half_radius = 1.0f - half_decay;
     const float r           = half_radius * half_radius;
     const float one_plus_r  = 1.0f + r;
     const float one_minus_r = half_decay * (1.0f + half_radius);
-    const float four_r_s2   = 4.0f * r * SineSquared(pole_factor_ * x);
+    const float four_r_s2   = r * FourSineSquared(pole_factor_squared_ * x2);
     const float e           = one_plus_r * one_plus_r - four_r_s2;
     const float f           = one_minus_r * one_minus_r + four_r_s2;
     const float root        = portable::Sqrt(e * f);
@@ -167,18 +170,17 @@ void Svf::UpdateCoefficients()
     const float loop_damp   = 2.0f * one_minus_r * one_plus_r * inverse;
     band_from_state_        = 0.25f * e;
     band_from_error_loop_   = 0.25f * root;
-    twice_gain_             = 2.0f * gain;
+    twice_gain_             = gain + gain;
 
-    // W^2 = tan^2(x) E / F.
-    const float x2           = x * x;
+    // W = tan(x) / g; the squared gains below, divided by W^2, share den^2 / (d^2 W^2).
     const Ratio t            = TangentOf(x, x2);
-    const float p            = t.numerator * t.numerator * e;
-    const float q            = t.denominator * t.denominator * f;
-    const float w2           = p / q;
-    const float inverse_w2   = q / p;
+    const float w            = t.numerator / (t.denominator * gain);
+    const float w2           = w * w;
+    const float inverse_w2   = 1.0f / w2;
     const float one_minus_w2 = 1.0f - w2;
     const float den2_over_d2 = (one_minus_w2 * one_minus_w2 + loop_damp * loop_damp * w2) * inverse_damp_squared_;
-    low_from_band_           = gain + portable::Sqrt(std::fmax(den2_over_d2 - 1.0f, 0.0f) * inverse_w2);
+    const float shared       = den2_over_d2 * inverse_w2;
+    low_from_band_           = gain + portable::Sqrt(std::fmax(shared - inverse_w2, 0.0f));
     high_gain_               = portable::Sqrt(den2_over_d2) * inverse_w2;
     high_from_band_          = loop_damp + gain;
 
@@ -186,9 +188,8 @@ void Svf::UpdateCoefficients()
     // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2), written in x to stay in range at low cutoffs.
     const float offset  = x2 - kQuarterPiSquared;
     const float nyquist = 0.5f * kPi * x / portable::Sqrt(offset * offset + damp_squared_quarter_pi_squared_ * x2);
-    const float top     = nyquist * w2;
     band_from_error_    = nyquist;
-    band_from_band_ = portable::Sqrt(std::fmax(den2_over_d2 - top * top, 0.0f) * inverse_w2) - nyquist * high_from_band_;
+    band_from_band_ = portable::Sqrt(std::fmax(shared - nyquist * nyquist * w2, 0.0f)) - nyquist * high_from_band_;
 }
 
 }  // namespace daisysp

@@ -79,7 +79,7 @@ class Svf
     float pi_over_rate_;
     float cutoff_;
     float half_damp_;    // half the damping 1 / Q of the analog response aimed at
-    float pole_factor_;  // sqrt(1 - (damping / 2)^2): its poles' angle per unit of cutoff
+    float pole_factor_squared_;  // 1 - (damping / 2)^2: its poles' angle per unit of cutoff, squared
     float inverse_damp_squared_;
     float damp_squared_quarter_pi_squared_;
     bool  changed_;  // a setter ran since the coefficients were computed
