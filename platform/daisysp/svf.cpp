@@ -10,12 +10,12 @@ namespace daisysp
 namespace
 {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi        = 3.14159265358979f;
+constexpr float kTwoOverPi = 0.636619772367581f;
 // Damping (1 / Q) at resonance 0 and at resonance 1: from no peak to a sharp one that
 // still decays.
 constexpr float kMaxDamp = 2.0f;
 constexpr float kMinDamp = 0.02f;
-constexpr float kQuarterPiSquared = kPi * kPi / 4;
 
 // The pole placement below needs no more than a few parts in 1e3: it shapes the
 // response away from the cutoff, while the output mixes set the gain at the cutoff from
@@ -29,11 +29,11 @@ float OneMinusExpMinus(float y)
     return 12.0f * y / (12.0f + y * (6.0f + y));
 }
 
-// 4 sin^2(x) from x^2, x in [0, pi / 3], by the Taylor series to x^6 (relative error
-// below 6e-3).
-float FourSineSquared(float x2)
+// 4 sin^2(x) from z = x^2 / 3, x in [0, pi / 3]: the Taylor series to x^6,
+// 4 x^2 - 4/3 x^4 + 8/45 x^6 = z (12 - z (12 - 4.8 z)) (relative error below 6e-3).
+float FourSineSquared(float z)
 {
-    return x2 * (4.0f + x2 * (-4.0f / 3 + x2 * (8.0f / 45)));
+    return z * (12.0f - z * (12.0f - 4.8f * z));
 }
 
 // tan(x) for x in [0, pi / 3] as numerator / denominator, x (15 - x^2) / (15 - 6 x^2):
@@ -55,8 +55,9 @@ Ratio TangentOf(float x, float x2)
 
 void Svf::Init(float sample_rate)
 {
-    sample_rate_  = sample_rate > 0.0f ? sample_rate : 48000.0f;
-    pi_over_rate_ = kPi / sample_rate_;
+    const float rate = sample_rate > 0.0f ? sample_rate : 48000.0f;
+    pi_over_rate_    = kPi / rate;
+    max_freq_        = rate * kMaxFreqRatio;
     band_state_   = 0.0f;
     low_state_    = 0.0f;
     error_        = 0.0f;
@@ -70,7 +71,7 @@ void Svf::Init(float sample_rate)
 
 void Svf::SetFreq(float freq)
 {
-    cutoff_  = Clamp(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
+    cutoff_  = Clamp(freq, kMinFreq, max_freq_);
     changed_ = true;
     special_ = true;
 }
@@ -82,9 +83,9 @@ void Svf::SetRes(float res)
     const float damp2 = damp * damp;
     half_damp_        = 0.5f * damp;
     // Not below 0: at damping 2 it is 0 exactly, in float too, since 0.25 x 4 is exact.
-    pole_factor_squared_             = 1.0f - 0.25f * damp2;
+    pole_factor_squared_over_3_      = (1.0f - 0.25f * damp2) * (1.0f / 3);
     inverse_damp_squared_            = 1.0f / damp2;
-    damp_squared_quarter_pi_squared_ = damp2 * kQuarterPiSquared;
+    damp_squared_                    = damp2;
     changed_                         = true;
     special_                         = true;
 }
@@ -161,7 +162,7 @@ void Svf::UpdateCoefficients()
     const float r           = half_radius * half_radius;
     const float one_plus_r  = 1.0f + r;
     const float one_minus_r = half_decay * (1.0f + half_radius);
-    const float four_r_s2   = r * FourSineSquared(pole_factor_squared_ * x2);
+    const float four_r_s2   = r * FourSineSquared(pole_factor_squared_over_3_ * x2);
     const float e           = one_plus_r * one_plus_r - four_r_s2;
     const float f           = one_minus_r * one_minus_r + four_r_s2;
     const float root        = portable::Sqrt(e * f);
@@ -180,16 +181,18 @@ void Svf::UpdateCoefficients()
     const float one_minus_w2 = 1.0f - w2;
     const float den2_over_d2 = (one_minus_w2 * one_minus_w2 + loop_damp * loop_damp * w2) * inverse_damp_squared_;
     const float shared       = den2_over_d2 * inverse_w2;
-    low_from_band_           = gain + portable::Sqrt(std::fmax(shared - inverse_w2, 0.0f));
+    // (Both square roots' arguments are positive but for rounding at low cutoffs.)
+    low_from_band_           = gain + portable::Sqrt(std::fabs(shared - inverse_w2));
     high_gain_               = portable::Sqrt(den2_over_d2) * inverse_w2;
     high_from_band_          = loop_damp + gain;
 
-    // The analog band-pass at the Nyquist frequency, Wn = pi / (2 x):
-    // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2), written in x to stay in range at low cutoffs.
-    const float offset  = x2 - kQuarterPiSquared;
-    const float nyquist = 0.5f * kPi * x / portable::Sqrt(offset * offset + damp_squared_quarter_pi_squared_ * x2);
+    // The analog band-pass at the Nyquist frequency, Wn = 1 / v with v = 2 cutoff / rate:
+    // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2) = v / sqrt((1 - v^2)^2 + d^2 v^2).
+    const float v       = kTwoOverPi * x;
+    const float v2      = v * v;
+    const float nyquist = v / portable::Sqrt((1.0f - v2) * (1.0f - v2) + damp_squared_ * v2);
     band_from_error_    = nyquist;
-    band_from_band_ = portable::Sqrt(std::fmax(shared - nyquist * nyquist * w2, 0.0f)) - nyquist * high_from_band_;
+    band_from_band_     = portable::Sqrt(std::fabs(shared - nyquist * nyquist * w2)) - nyquist * high_from_band_;
 }
 
 }  // namespace daisysp

@@ -75,13 +75,14 @@ class Svf
     void ProcessDriven(float in);
     void UpdateCoefficients();
 
-    float sample_rate_;
     float pi_over_rate_;
+    float max_freq_;
     float cutoff_;
     float half_damp_;    // half the damping 1 / Q of the analog response aimed at
-    float pole_factor_squared_;  // 1 - (damping / 2)^2: its poles' angle per unit of cutoff, squared
+    // A third of (1 - (damping / 2)^2), the square of its poles' angle per unit of cutoff.
+    float pole_factor_squared_over_3_;
+    float damp_squared_;
     float inverse_damp_squared_;
-    float damp_squared_quarter_pi_squared_;
     bool  changed_;  // a setter ran since the coefficients were computed
     bool  special_;  // changed_, or the drive is on: Process leaves the linear path
     // The loop, with g its integrators' gain and k its damping: 1 / (1 + g (g + k)),
