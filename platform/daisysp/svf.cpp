@@ -38,8 +38,8 @@ float FourSineSquared(float z)
 
 // tan(x) for x in [0, pi / 3] as numerator / denominator, x (15 - x^2) / (15 - 6 x^2):
 // the [3/2] Pade approximant, Lambert's continued fraction for the tangent cut after
-// x^2 / 5. Relative error 6e-5 at a sixth of the sample rate, 2e-3 at the top (where it
-// moves the cutoff by less than 0.1 %), far smaller towards 0.
+// x^2 / 5. Relative error 6e-5 at 10 kHz of 48 kHz, 2e-3 at the top (where it moves the
+// cutoff by less than 0.1 %), far smaller towards 0.
 struct Ratio
 {
     float numerator;
@@ -58,12 +58,12 @@ void Svf::Init(float sample_rate)
     const float rate = sample_rate > 0.0f ? sample_rate : 48000.0f;
     pi_over_rate_    = kPi / rate;
     max_freq_        = rate * kMaxFreqRatio;
-    band_state_   = 0.0f;
-    low_state_    = 0.0f;
-    error_        = 0.0f;
-    low_          = 0.0f;
-    band_         = 0.0f;
-    cutoff_       = 1000.0f;
+    band_state_      = 0.0f;
+    low_state_       = 0.0f;
+    error_           = 0.0f;
+    low_             = 0.0f;
+    band_            = 0.0f;
+    cutoff_          = 1000.0f;
     SetRes(0.0f);
     SetDrive(0.0f);
     UpdateCoefficients();
@@ -79,19 +79,20 @@ void Svf::SetFreq(float freq)
 void Svf::SetRes(float res)
 {
     const float limited = Clamp(res, 0.0f, 1.0f);
-    const float damp  = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
+    const float damp = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
     const float damp2 = damp * damp;
     half_damp_        = 0.5f * damp;
     // Not below 0: at damping 2 it is 0 exactly, in float too, since 0.25 x 4 is exact.
-    pole_factor_squared_over_3_      = (1.0f - 0.25f * damp2) * (1.0f / 3);
-    inverse_damp_squared_            = 1.0f / damp2;
-    damp_squared_                    = damp2;
-    changed_                         = true;
-    special_                         = true;
+    pole_factor_squared_over_3_ = (1.0f - 0.25f * damp2) * (1.0f / 3);
+    inverse_damp_squared_       = 1.0f / damp2;
+    damp_squared_               = damp2;
+    changed_                    = true;
+    special_                    = true;
 }
 
-// The double-sampled loop this filter replaced took drive x band^3 off its band state in
-// each of its two passes; one step here takes both, which keeps the drive's strength.
+// Each sample takes 2 drive x state^3 off the band state: the strength of a double-
+// sampled state-variable loop that takes drive x band^3 in each of its two passes, the
+// usual form of this saturation.
 void Svf::SetDrive(float drive)
 {
     drive_ = Clamp(drive, 0.0f, 1.0f);
@@ -179,12 +180,13 @@ void Svf::UpdateCoefficients()
     const float w2           = w * w;
     const float inverse_w2   = 1.0f / w2;
     const float one_minus_w2 = 1.0f - w2;
-    const float den2_over_d2 = (one_minus_w2 * one_minus_w2 + loop_damp * loop_damp * w2) * inverse_damp_squared_;
-    const float shared       = den2_over_d2 * inverse_w2;
+    const float den2_over_d2 =
+        (one_minus_w2 * one_minus_w2 + loop_damp * loop_damp * w2) * inverse_damp_squared_;
+    const float shared = den2_over_d2 * inverse_w2;
     // (Both square roots' arguments are positive but for rounding at low cutoffs.)
-    low_from_band_           = gain + portable::Sqrt(std::fabs(shared - inverse_w2));
-    high_gain_               = portable::Sqrt(den2_over_d2) * inverse_w2;
-    high_from_band_          = loop_damp + gain;
+    low_from_band_  = gain + portable::Sqrt(std::fabs(shared - inverse_w2));
+    high_gain_      = portable::Sqrt(den2_over_d2) * inverse_w2;
+    high_from_band_ = loop_damp + gain;
 
     // The analog band-pass at the Nyquist frequency, Wn = 1 / v with v = 2 cutoff / rate:
     // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2) = v / sqrt((1 - v^2)^2 + d^2 v^2).
@@ -192,7 +194,7 @@ void Svf::UpdateCoefficients()
     const float v2      = v * v;
     const float nyquist = v / portable::Sqrt((1.0f - v2) * (1.0f - v2) + damp_squared_ * v2);
     band_from_error_    = nyquist;
-    band_from_band_     = portable::Sqrt(std::fabs(shared - nyquist * nyquist * w2)) - nyquist * high_from_band_;
+    band_from_band_ = portable::Sqrt(std::fabs(shared - nyquist * nyquist * w2)) - nyquist * high_from_band_;
 }
 
 }  // namespace daisysp

@@ -78,7 +78,7 @@ class Svf
     float pi_over_rate_;
     float max_freq_;
     float cutoff_;
-    float half_damp_;    // half the damping 1 / Q of the analog response aimed at
+    float half_damp_;  // half the damping 1 / Q of the analog response aimed at
     // A third of (1 - (damping / 2)^2), the square of its poles' angle per unit of cutoff.
     float pole_factor_squared_over_3_;
     float damp_squared_;

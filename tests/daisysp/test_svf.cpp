@@ -236,8 +236,9 @@ TEST(Svf, TheDriveTamesALoudResonanceAndSparesAQuietSignal)
                 driven_out.push_back(driven.Band());
             }
         }
-        const double change = analysis::AmplitudeDb(analysis::ToneAmplitude(driven_out, kCutoff, kSampleRate)
-                                                    / analysis::ToneAmplitude(linear_out, kCutoff, kSampleRate));
+        const double change =
+            analysis::AmplitudeDb(analysis::ToneAmplitude(driven_out, kCutoff, kSampleRate)
+                                  / analysis::ToneAmplitude(linear_out, kCutoff, kSampleRate));
         EXPECT_GE(change, c.min_db) << "amplitude " << c.amplitude << " drive " << c.drive;
         EXPECT_LE(change, c.max_db) << "amplitude " << c.amplitude << " drive " << c.drive;
     }
