@@ -79,6 +79,34 @@ inline void EveryStageOnAndModulated()
     s.egGateLevel[1] = 0.8f;
 }
 
+// The stages of the chain by their switches, in the chain's order: the benchmarks'
+// breakdown switches them on one at a time.
+struct Stage
+{
+    const char* name;
+    bool HuxFXSettings::*on;
+};
+constexpr Stage kStages[] = {
+    {"oscillators", &HuxFXSettings::oscOn},
+    {"slicer", &HuxFXSettings::slicerOn},
+    {"decimator", &HuxFXSettings::decimatorOn},
+    {"overdrive", &HuxFXSettings::overdriveOn},
+    {"filter", &HuxFXSettings::filterOn},
+    {"amplitude envelope", &HuxFXSettings::adsrOn},
+    {"pan", &HuxFXSettings::panOn},
+    {"delay", &HuxFXSettings::delayOn},
+    {"chorus", &HuxFXSettings::chorusOn},
+    {"reverb", &HuxFXSettings::reverbOn},
+};
+constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
+
+// Every stage's switch set to `on`.
+inline void SwitchEveryStage(bool on)
+{
+    for(const Stage& stage : kStages)
+        fxSettings.*stage.on = on;
+}
+
 // The block's input: white noise from a fixed linear congruential sequence, the same
 // numbers on every target.
 inline void FillNoise(float* interleaved, int count)

@@ -97,20 +97,31 @@ static inline float MidiNoteHz(uint8_t aNote)
     return 440.0f * UtilExp2((float)((int)aNote - 69) / 12.0f);
 }
 
+static inline void AdvanceStepped(int k)
+{
+    modSources.smValue[k] = smMod[k].Process();
+    modSources.smGate[k]  = smMod[k].Gate();
+}
+
+static inline void AdvanceEnvelope(int k)
+{
+    const bool gate       = GateOn(fxSettings.egGateMod[k], fxSettings.egGateLevel[k]);
+    modSources.egValue[k] = egAdsr[k].Process(gate);
+}
+
+// Written out rather than as loops: each generator's object then has a fixed address,
+// and the loops' counting and the reloads of their bounds (which the stores to the
+// sources would otherwise force) go away.
 static inline void AdvanceModSources()
 {
-    for(int k = 0; k < 3; k++)
-    {
-        modSources.smValue[k] = smMod[k].Process();
-        modSources.smGate[k]  = smMod[k].Gate();
-    }
-    for(int k = 0; k < 3; k++)
-        modSources.lfoValue[k] = lfoOsc[k].Process();
+    AdvanceStepped(0);
+    AdvanceStepped(1);
+    AdvanceStepped(2);
+    modSources.lfoValue[0] = lfoOsc[0].Process();
+    modSources.lfoValue[1] = lfoOsc[1].Process();
+    modSources.lfoValue[2] = lfoOsc[2].Process();
     for(int k = 0; k < 2; k++)
-    {
-        const bool gate       = GateOn(fxSettings.egGateMod[k], fxSettings.egGateLevel[k]);
-        modSources.egValue[k] = egAdsr[k].Process(gate);
-    }
+        AdvanceEnvelope(k);
 }
 
 // The codec delivers samples within ±1.0, but a float input (a simulator's file) may
@@ -145,16 +156,24 @@ static inline void RouteInput(const float* in, float& sigL, float& sigR)
     float inL;
     float inR;
     BoundInput(in, inL, inR);
-    switch(fxSettings.inputChannel)
+    const uint8_t routing = fxSettings.inputChannel;
+    // Stereo, the usual routing, with one test.
+    if(routing == 0)
     {
-        case 1: sigL = sigR = inL; break;
-        case 2: sigL = sigR = inR; break;
-        // Kept out of the chain; mixed in raw just before the reverb.
-        case 3: sigL = sigR = 0.0f; break;
-        default:
-            sigL = inL;
-            sigR = inR;
-            break;
+        sigL = inL;
+        sigR = inR;
+    }
+    else if(routing == 1)
+        sigL = sigR = inL;
+    else if(routing == 2)
+        sigL = sigR = inR;
+    // Kept out of the chain; mixed in raw just before the reverb.
+    else if(routing == 3)
+        sigL = sigR = 0.0f;
+    else
+    {
+        sigL = inL;
+        sigR = inR;
     }
     modSources.audioIn = (sigL + sigR) * 0.5f;
     sigL *= fxSettings.gainInputL;

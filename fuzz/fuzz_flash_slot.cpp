@@ -1,7 +1,9 @@
 // A damaged flash: any bytes in the first sectors of the QSPI flash, loaded as the
 // system page's load does, then played with a button walk over every page. The
 // sound must stay finite in every block and the display must show only what the
-// panel can draw, whatever the flash held.
+// panel can draw, whatever the flash held. A random slot almost never carries a
+// valid commit, so the input's last byte can ask for one on either slot: then the
+// record behind it is what the load's checks have to refuse or take.
 #include <stdint.h>
 #include <string.h>
 
@@ -111,6 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<uint8_t> flash(kFlashBytes, 0xFF);
     memcpy(flash.data(), data, size < kFlashBytes ? size : kFlashBytes);
+    const uint8_t commits = size > 0 ? data[size - 1] : 0;
+    for(int slot = 0; slot < 2; slot++)
+    {
+        if(!(commits & (1 << slot)))
+            continue;
+        HuxFlashSlot* image = reinterpret_cast<HuxFlashSlot*>(flash.data() + slot * sizeof(HuxFlashSlot));
+        image->commit.magic    = kFlashCommitMagic;
+        // Three bits of sequence number each, so either slot can be the newer one.
+        image->commit.sequence = (commits >> (2 + 3 * slot)) & 7u;
+        image->commit.checksum = UtilFlashChecksum(image->record, image->commit.magic, image->commit.sequence);
+    }
     host::QspiFlash::Get().EraseAll();
     host::QspiFlash::Get().Load(0, flash);
     host::QspiFlash::Get().RefreshWindow();

@@ -67,6 +67,10 @@ class Adsr
                 }
                 break;
             case ADSR_SEG_DECAY:
+                // Sustaining, the usual state of a held envelope: the step below would
+                // land on the sustain level again, so it is skipped.
+                if(level_ == sustain_)
+                    break;
                 level_ += decay_rate_ * (decay_target_ - level_);
                 if(level_ <= sustain_)
                     level_ = sustain_;

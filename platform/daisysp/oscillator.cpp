@@ -169,11 +169,6 @@ void Oscillator::SetFreq(float freq)
     edge_span_                    = partial ? 2u * edge_reach_ : 0xFFFFFFFFu;
 }
 
-void Oscillator::SetAmp(float amp)
-{
-    amp_ = amp > -kMaxAmp ? (amp < kMaxAmp ? amp : kMaxAmp) : (amp <= -kMaxAmp ? -kMaxAmp : 0.0f);
-}
-
 void Oscillator::SetWaveform(uint8_t waveform)
 {
     waveform_ = waveform < WAVE_LAST ? waveform : static_cast<uint8_t>(WAVE_SIN);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "clamp.h"
+
 namespace daisysp
 {
 
@@ -32,8 +34,9 @@ class Oscillator
     // 0 Hz (a held value) to half the sample rate; negative and NaN read as 0, anything
     // above as half the sample rate.
     void SetFreq(float freq);
-    // The output is the waveform, peak 1, times this.
-    void SetAmp(float amp);
+    // The output is the waveform, peak 1, times this. Inline, as a modulated amplitude
+    // sets it every sample: a minimum and a maximum, and NaN read as 0.
+    void SetAmp(float amp) { amp_ = amp == amp ? Clamp(amp, -kMaxAmp, kMaxAmp) : 0.0f; }
     // WAVE_SIN ... WAVE_POLYBLEP_SQUARE; WAVE_LAST and above play a sine.
     void SetWaveform(uint8_t waveform);
     // Restarts the cycle at a phase in turns, 0 to 1 (anything else, NaN too, reads as 0).

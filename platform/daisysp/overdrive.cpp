@@ -40,8 +40,13 @@ constexpr float kHalfPi             = 1.5707963268f;
 // Inputs below this are silence. While the input is silent, the filters' memory values
 // below it are flushed to zero: each decays by a constant factor per sample, so it
 // reaches exact zero from well above the denormal range (1e-38), and so does the output.
-constexpr float kSilence     = 1e-15f;
-constexpr float kOutputLimit = 1.0f;
+// The flush runs at every kFlushInterval-th silent input, not at each: the fastest
+// section's memory shrinks by its coefficient, 0.18, per sample, so in 16 samples a
+// value just above the silence level falls by 1e-12 at most, to 1e-27, still far from
+// the denormal range; at 32 it could reach it.
+constexpr float    kSilence       = 1e-15f;
+constexpr uint32_t kFlushInterval = 16;
+constexpr float    kOutputLimit   = 1.0f;
 
 inline void FlushTiny(float& value)
 {
@@ -95,6 +100,8 @@ float Overdrive::UnusualInput(Channel& channel, float in)
 {
     if(std::fabs(in) > kInputLimit)
         return in > 0.0f ? kInputLimit : -kInputLimit;
+    if(++channel.quiet_inputs % kFlushInterval != 0)
+        return 0.0f;
     for(float* memory : {channel.up_even, channel.up_odd, channel.first_down_memory})
     {
         FlushTiny(memory[0]);

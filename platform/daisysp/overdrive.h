@@ -74,8 +74,9 @@ class Overdrive
         float         first_down_memory[2];  // decimator from 4x to 2x: one section
         AllpassMemory down_even;             // decimator from 2x to 1x
         AllpassMemory down_odd;
-        float         last_in;    // the 2x input to the curve, where the next line starts
-        float         last_root;  // sqrt(1 + last_in^2)
+        float         last_in;       // the 2x input to the curve, where the next line starts
+        float         last_root;     // sqrt(1 + last_in^2)
+        uint32_t      quiet_inputs;  // silent inputs so far, for the flushes during silence
     };
 
     // The gains at one drive step and their change to the next one. The post-gain includes

@@ -71,7 +71,7 @@ int ReverbSc::Init(float sample_rate)
     for(int i = 0; i < kNumLines; ++i)
     {
         Line& line        = lines_[i];
-        line.start        = start;
+        line.samples      = buffer_ + start;
         line.length       = LineLength(i, sample_rate_);
         line.write        = 0;
         line.filter_state = 0.0f;
@@ -126,9 +126,9 @@ void ReverbSc::EndSegments()
     event_span_  = next;
 }
 
-inline float ReverbSc::ProcessLine(Line& line, float in)
+inline float ReverbSc::ProcessLine(Line& line, float in, float pole, float gain)
 {
-    float* const   samples = buffer_ + line.start;
+    float* const   samples = line.samples;
     const uint32_t write   = line.write;
     const float    feed    = in - line.filter_state;
     samples[write]         = feed;
@@ -157,7 +157,7 @@ inline float ReverbSc::ProcessLine(Line& line, float in)
     const float c1   = y1 - y0 - c2 - c3;
     const float read = ((c3 * frac + c2) * frac + c1) * frac + y0;
 
-    float state = pole_ * line.filter_state + gain_ * read;
+    float state = pole * line.filter_state + gain * read;
     if(std::fabs(state) < kFlushLevel)
         state = 0.0f;
     line.filter_state = state;
@@ -170,12 +170,15 @@ int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* ou
     // Even lines take the left input and feed the left output, odd lines the right.
     const float left_in  = LimitSample(in1, kInputLimit) + junction_;
     const float right_in = LimitSample(in2, kInputLimit) + junction_;
-    float       left     = 0.0f;
-    float       right    = 0.0f;
+    // The filter's gains held in registers: the lines' stores could alias them.
+    const float pole  = pole_;
+    const float gain  = gain_;
+    float       left  = 0.0f;
+    float       right = 0.0f;
     for(int i = 0; i < kNumLines; i += 2)
     {
-        left += ProcessLine(lines_[i], left_in);
-        right += ProcessLine(lines_[i + 1], right_in);
+        left += ProcessLine(lines_[i], left_in, pole, gain);
+        right += ProcessLine(lines_[i + 1], right_in, pole, gain);
     }
     if(--until_event_ == 0)
         EndSegments();

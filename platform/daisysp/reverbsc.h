@@ -41,8 +41,8 @@ class ReverbSc
   private:
     struct Line
     {
-        uint32_t start;   // offset of the line's storage in buffer_
-        uint32_t length;  // ring length; copies of its first samples follow it
+        float*   samples;  // the line's storage in buffer_ (the reverb is never copied)
+        uint32_t length;   // ring length; copies of its first samples follow it
         uint32_t write;
         float    base_delay;    // samples
         float    delay_offset;  // read distance in samples, relative to the base delay
@@ -54,7 +54,7 @@ class ReverbSc
     // Storage for every line at kMaxSampleRate; reverbsc.cpp checks it against the tables.
     static constexpr size_t kBufferSize = 26732;
 
-    [[gnu::always_inline]] inline float ProcessLine(Line& line, float in);
+    [[gnu::always_inline]] inline float ProcessLine(Line& line, float in, float pole, float gain);
     float                               SeedOffset(int line) const;
     // Ramps the line's delay from where it is to the offset of its next seed.
     void StartSegment(int line);

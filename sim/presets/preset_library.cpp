@@ -14,6 +14,7 @@
 #include <mach-o/dyld.h>
 #endif
 
+#include "cli/nearest_name.h"
 #include "cli/sim_error.h"
 #include "formats/file_io.h"
 #include "world/flash_location.h"
@@ -55,25 +56,6 @@ std::string DescriptionOf(const std::string& path)
         return "(not a readable patch file)";
     }
     return "";
-}
-
-size_t EditDistance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for(size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for(size_t i = 1; i <= a.size(); ++i)
-    {
-        size_t diagonal = row[0];
-        row[0]          = i;
-        for(size_t j = 1; j <= b.size(); ++j)
-        {
-            const size_t above = row[j];
-            row[j]             = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal           = above;
-        }
-    }
-    return row[b.size()];
 }
 }  // namespace
 
@@ -120,13 +102,12 @@ std::string PresetPath(const std::string& name)
     for(const Preset& preset : presets)
         if(preset.name == name)
             return preset.path;
-    std::string message = "no preset named \"" + name + "\"";
-    const auto  nearest =
-        std::min_element(presets.begin(), presets.end(), [&name](const Preset& a, const Preset& b) {
-            return EditDistance(a.name, name) < EditDistance(b.name, name);
-        });
-    if(nearest != presets.end() && EditDistance(nearest->name, name) <= std::max<size_t>(2, name.size() / 3))
-        message += "; did you mean \"" + nearest->name + "\"?";
+    std::string              message = "no preset named \"" + name + "\"";
+    std::vector<std::string> names;
+    for(const Preset& preset : presets)
+        names.push_back(preset.name);
+    if(const std::optional<std::string> nearest = NearestName(name, names))
+        message += "; did you mean \"" + *nearest + "\"?";
     throw SimError(message + " (huxsim patch list shows them all)");
 }
 

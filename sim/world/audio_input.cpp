@@ -2,7 +2,6 @@
 #include "world/audio_input.h"
 
 #include <math.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -20,43 +19,9 @@ namespace huxsim
 {
 namespace
 {
-constexpr double   kRate          = host::kSampleRate;
-constexpr uint64_t kImpulsePeriod = host::kSampleRate;      // one a second
-constexpr uint64_t kImpulseFirst  = host::kSampleRate / 2;  // the first at 0.5 s
+constexpr double kRate = host::kSampleRate;
 // The largest input sample the unit takes, 24 dB over full scale.
 constexpr float kInputLimit = 16.0f;
-
-// A number from a signal description, with its name and range for the error message.
-double SignalNumber(const std::string& text, const std::string& signal, const char* what, double low,
-                    double high)
-{
-    char*        end   = nullptr;
-    const double value = strtod(text.c_str(), &end);
-    if(text.empty() || *end != '\0' || !isfinite(value) || value < low || value > high)
-        throw SimError("--signal " + signal + ": " + what + " must be a number from " + std::to_string(low)
-                       + " to " + std::to_string(high) + ", not \"" + text + "\"");
-    return value;
-}
-
-std::vector<std::string> SplitColons(const std::string& signal)
-{
-    std::vector<std::string> parts;
-    size_t                   start = 0;
-    for(size_t colon; (colon = signal.find(':', start)) != std::string::npos; start = colon + 1)
-        parts.push_back(signal.substr(start, colon - start));
-    parts.push_back(signal.substr(start));
-    return parts;
-}
-
-// White noise as a pure function of the sample index (SplitMix64), uniform in [-1, 1).
-float NoiseAt(uint64_t index)
-{
-    uint64_t z = index + 0x9E3779B97F4A7C15ull;
-    z          = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z          = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<float>(static_cast<double>(z >> 11) / 4503599627370496.0 - 1.0);
-}
 
 bool FileExists(const std::string& path)
 {
@@ -115,38 +80,9 @@ std::vector<float> Resample(const std::vector<float>& stereo, int from_rate)
 
 AudioInput AudioInput::FromSignal(const std::string& signal)
 {
-    const std::vector<std::string> parts = SplitColons(signal);
-    const std::string&             name  = parts[0];
-    AudioInput                     input;
-    auto                           arguments = [&](size_t most) {
-        if(parts.size() - 1 > most)
-            throw SimError("--signal " + signal + ": too many values after \"" + name + "\"");
-    };
-    if(name == "silence")
-    {
-        arguments(0);
-        return input;
-    }
-    if(name == "sine")
-    {
-        arguments(2);
-        input.kind_ = Kind::Sine;
-        input.frequency_ =
-            parts.size() > 1 ? SignalNumber(parts[1], signal, "the frequency", 0.0, 24000.0) : 440.0;
-        input.level_ = parts.size() > 2 ? SignalNumber(parts[2], signal, "the level", 0.0, 1.0) : 0.5;
-        return input;
-    }
-    if(name == "noise" || name == "impulse")
-    {
-        arguments(1);
-        input.kind_  = name == "noise" ? Kind::Noise : Kind::Impulse;
-        input.level_ = parts.size() > 1 ? SignalNumber(parts[1], signal, "the level", 0.0, 1.0)
-                                        : (name == "noise" ? 0.25 : 1.0);
-        return input;
-    }
-    throw SimError(
-        "--signal " + signal
-        + ": unknown signal (expected silence, sine[:HZ[:LEVEL]], noise[:LEVEL] or impulse[:LEVEL])");
+    AudioInput input;
+    input.signal_ = BuiltinSignal::Parse(signal);
+    return input;
 }
 
 AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
@@ -198,7 +134,7 @@ AudioInput AudioInput::FromFile(const std::string& path, std::ostream& notes)
         stereo = Resample(stereo, info.samplerate);
     }
     AudioInput input;
-    input.kind_    = Kind::File;
+    input.file_    = true;
     input.samples_ = std::move(stereo);
     return input;
 }
@@ -211,33 +147,17 @@ AudioInput AudioInput::FromFileOrSignal(const std::string& path, const std::stri
 
 std::optional<uint64_t> AudioInput::LengthFrames() const
 {
-    if(kind_ != Kind::File)
+    if(!file_)
         return std::nullopt;
     return samples_.size() / 2;
 }
 
-float AudioInput::Sample(uint64_t frame, int channel) const
-{
-    switch(kind_)
-    {
-        case Kind::Silence: return 0.0f;
-        case Kind::Sine: return static_cast<float>(level_ * sin(2.0 * M_PI * frequency_ * (frame / kRate)));
-        case Kind::Noise: return static_cast<float>(level_ * NoiseAt(2 * frame + channel));
-        case Kind::Impulse:
-            return frame >= kImpulseFirst && (frame - kImpulseFirst) % kImpulsePeriod == 0
-                       ? static_cast<float>(level_)
-                       : 0.0f;
-        case Kind::File: break;
-    }
-    return frame < samples_.size() / 2 ? samples_[2 * frame + channel] : 0.0f;
-}
-
 void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) const
 {
-    // Silence and files, the common inputs, a block at a time.
-    if(kind_ == Kind::File && loop_ && !samples_.empty())
+    // Silence and files, the common inputs, a block at a time; a looped file round and
+    // round, from the frame's place in the file, wrapping at its end.
+    if(file_ && loop_ && !samples_.empty())
     {
-        // Round and round: from the frame's place in the file, wrapping at its end.
         const uint64_t length = samples_.size() / 2;
         for(size_t done = 0; done < frames;)
         {
@@ -248,7 +168,7 @@ void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) c
         }
         return;
     }
-    if(kind_ == Kind::Silence || kind_ == Kind::File)
+    if(file_ || signal_.IsSilence())
     {
         const uint64_t available = samples_.size() / 2;
         const uint64_t from      = std::min(first_frame, available);
@@ -259,6 +179,6 @@ void AudioInput::Fill(float* interleaved, size_t frames, uint64_t first_frame) c
     }
     for(size_t i = 0; i < frames; ++i)
         for(int channel = 0; channel < 2; ++channel)
-            interleaved[2 * i + channel] = Sample(first_frame + i, channel);
+            interleaved[2 * i + channel] = signal_.Sample(first_frame + i, channel);
 }
 }  // namespace huxsim

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "world/builtin_signal.h"
+
 namespace huxsim
 {
 class AudioInput
@@ -18,8 +20,7 @@ class AudioInput
   public:
     // Silence.
     AudioInput() = default;
-    // "silence", "sine[:HZ[:LEVEL]]", "noise[:LEVEL]" (white) or "impulse[:LEVEL]"
-    // (one sample each second, the first at 0.5 s); levels are linear, 1 = full scale.
+    // A built-in signal as --signal names it (see BuiltinSignal).
     static AudioInput FromSignal(const std::string& signal);
     // Any file libsndfile reads, mono or stereo (more channels: the first two), at
     // any rate; a conversion to 48 kHz is noted on `notes`. "-": standard input.
@@ -38,20 +39,8 @@ class AudioInput
     std::optional<uint64_t> LengthFrames() const;
 
   private:
-    enum class Kind
-    {
-        Silence,
-        Sine,
-        Noise,
-        Impulse,
-        File,
-    };
-
-    float Sample(uint64_t frame, int channel) const;
-
-    Kind               kind_      = Kind::Silence;
-    double             frequency_ = 0.0;
-    double             level_     = 0.0;
+    bool               file_ = false;
+    BuiltinSignal      signal_;   // without a file
     std::vector<float> samples_;  // a file's frames, interleaved stereo at 48 kHz
     bool               loop_ = false;
 };

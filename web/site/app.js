@@ -21,7 +21,9 @@ const page = {
   octave: kFirstOctave,
   sounding: new Map(), // key -> note
   recording: null,
-  externalSource: null,
+  externalSource: null, // the node that feeds the board's input, if any
+  microphone: null, // its media stream
+  audioFile: null, // the last file dropped on the page, decoded
   peaks: [],
   presets: new Map(), // file -> { file, text, name, description }
   transcriptWaiters: [],
@@ -316,40 +318,48 @@ function buildControls() {
 
 // ---- audio input
 
-async function chooseInput(kind) {
+// The input: "microphone", "file" (the last file dropped, looped), or a built-in
+// signal as huxsim names it ("sine:220:0.5"), which the board's module makes itself.
+async function chooseInput(choice) {
   if (page.externalSource) {
     page.externalSource.disconnect();
     page.externalSource = null;
   }
-  if (kind === 'microphone') {
+  if (page.microphone) {
+    for (const track of page.microphone.getTracks()) track.stop();
+    page.microphone = null;
+  }
+  if (choice === 'microphone') {
     try {
-      const stream = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false } });
-      page.externalSource = page.context.createMediaStreamSource(stream);
+      page.microphone = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false } });
+      page.externalSource = page.context.createMediaStreamSource(page.microphone);
     } catch (error) {
       say(`No microphone: ${error.message}`, { error: true });
-      $('input').value = 'silence';
-      kind = 'silence';
     }
+  } else if (choice === 'file' && page.audioFile) {
+    const source = page.context.createBufferSource();
+    source.buffer = page.audioFile;
+    source.loop = true;
+    source.start();
+    page.externalSource = source;
+  }
+  const builtIn = choice !== 'microphone' && choice !== 'file';
+  if (!builtIn && !page.externalSource) {
+    $('input').value = 'silence';
+    choice = 'silence';
   }
   if (page.externalSource) page.externalSource.connect(page.node);
-  send({ type: 'input', kind: page.externalSource ? 'external' : kind });
+  send({ type: 'input', signal: page.externalSource ? 'external' : choice });
 }
 
 async function useAudioFile(file) {
   if (!page.context) await switchOn();
-  const buffer = await page.context.decodeAudioData(await file.arrayBuffer());
-  await chooseInput('silence');
-  const source = page.context.createBufferSource();
-  source.buffer = buffer;
-  source.loop = true;
-  source.connect(page.node);
-  source.start();
-  page.externalSource = source;
+  page.audioFile = await page.context.decodeAudioData(await file.arrayBuffer());
   const option = $('input').querySelector('option[value="file"]');
   option.disabled = false;
   option.textContent = `file: ${file.name} (looped)`;
   $('input').value = 'file';
-  send({ type: 'input', kind: 'external' });
+  await chooseInput('file');
   say(`Playing ${file.name} into the unit.`);
 }
 

@@ -28,15 +28,21 @@ export function writeScratch(board, bytes) {
   board.HEAPU8.set(bytes, address);
 }
 
+// UTF-8 bytes of `text` with the language's own functions: the worklet scope has no
+// TextEncoder.
+function utf8(text) {
+  return Uint8Array.from(unescape(encodeURIComponent(text)), (c) => c.charCodeAt(0));
+}
+
 export function writeScratchText(board, text) {
-  const bytes = new TextEncoder().encode(text);
+  const bytes = utf8(text);
   const address = board._hux_scratch(bytes.length + 1);
   board.HEAPU8.set(bytes, address);
   board.HEAPU8[address + bytes.length] = 0;
 }
 
 export function withCString(board, text, use) {
-  const bytes = new TextEncoder().encode(text);
+  const bytes = utf8(text);
   const address = board._malloc(bytes.length + 1);
   board.HEAPU8.set(bytes, address);
   board.HEAPU8[address + bytes.length] = 0;

@@ -5,7 +5,7 @@
 //
 // A worklet can neither fetch nor compile asynchronously: the page passes the module's
 // bytes in processorOptions, and they compile here synchronously.
-import { instantiateBoard, writeScratch } from './board_module.js';
+import { instantiateBoard, writeScratch, writeScratchText } from './board_module.js';
 
 // The module reads a clock for its cost figures; the worklet scope has none of its own.
 if (typeof globalThis.performance === 'undefined') {
@@ -16,53 +16,6 @@ const kStateEveryFrames = 960; // 20 ms between pictures sent to the page
 const kRecordChunkFrames = 4800; // recorded output goes to the page 0.1 s at a time
 const kSectorBytes = 4096;
 
-class InputSignal {
-  constructor() {
-    this.set({ kind: 'silence' });
-  }
-
-  set({ kind, frequency = 220, level = 0.5 }) {
-    this.kind = kind;
-    this.frequency = frequency;
-    this.level = level;
-    this.frame = 0;
-    this.noise = 0x9e3779b9;
-  }
-
-  // Fills the interleaved stereo `quantum` with `frames` frames; `external` is the
-  // worklet's own input (microphone or file), mono or stereo.
-  fill(quantum, frames, external) {
-    for (let k = 0; k < frames; ++k, ++this.frame) {
-      let left = 0;
-      let right = 0;
-      switch (this.kind) {
-        case 'sine':
-          left = right = this.level * Math.sin((2 * Math.PI * this.frequency * this.frame) / sampleRate);
-          break;
-        case 'noise':
-          this.noise ^= this.noise << 13;
-          this.noise ^= this.noise >>> 17;
-          this.noise ^= this.noise << 5;
-          left = right = this.level * ((this.noise >>> 0) / 2147483648 - 1);
-          break;
-        case 'impulse':
-          left = right = this.frame % sampleRate === sampleRate / 2 ? this.level : 0;
-          break;
-        case 'external':
-          if (external && external.length > 0) {
-            left = external[0][k];
-            right = (external[1] || external[0])[k];
-          }
-          break;
-        default:
-          break;
-      }
-      quantum[2 * k] = left;
-      quantum[2 * k + 1] = right;
-    }
-  }
-}
-
 class BoardProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -70,7 +23,7 @@ class BoardProcessor extends AudioWorkletProcessor {
     this.wasmModule = new WebAssembly.Module(wasmBytes);
     this.flashSectors = new Map(flashSectors || []); // offset -> Uint8Array
     this.controls = controls || [0, 0, 0, 0, 0, 0];
-    this.signal = new InputSignal();
+    this.input = 'silence'; // a built-in signal as huxsim names it, or "external"
     this.recording = null;
     this.peak = 0;
     this.framesSinceState = kStateEveryFrames;
@@ -92,6 +45,7 @@ class BoardProcessor extends AudioWorkletProcessor {
     }
     this.controls.forEach((fraction, k) => board._hux_control(k, fraction));
     this.board = board;
+    this.chooseInput(this.input);
     if (patch) {
       writeScratch(board, patch);
       board._hux_flash_put_patch();
@@ -124,7 +78,7 @@ class BoardProcessor extends AudioWorkletProcessor {
         board._hux_midi(message.bytes.length, message.bytes[0] | 0, message.bytes[1] | 0, message.bytes[2] | 0);
         break;
       case 'input':
-        this.signal.set(message);
+        this.chooseInput(message.signal);
         break;
       case 'load-patch':
         // As huxsim does with --patch.
@@ -151,13 +105,34 @@ class BoardProcessor extends AudioWorkletProcessor {
     }
   }
 
+  chooseInput(signal) {
+    writeScratchText(this.board, signal);
+    const error = this.board.UTF8ToString(this.board._hux_input());
+    if (error) {
+      console.error(error);
+      return;
+    }
+    this.input = signal;
+  }
+
+  // The worklet's own input (microphone or file; mono or stereo) into the interleaved
+  // stereo quantum.
+  static interleave(quantum, frames, external) {
+    const left = external && external[0];
+    const right = external && (external[1] || external[0]);
+    for (let k = 0; k < frames; ++k) {
+      quantum[2 * k] = left ? left[k] : 0;
+      quantum[2 * k + 1] = right ? right[k] : 0;
+    }
+  }
+
   process(inputs, outputs) {
     const output = outputs[0];
     const frames = output[0].length;
     const board = this.board;
     const quantumAddress = board._hux_quantum();
     const quantum = board.HEAPF32.subarray(quantumAddress / 4, quantumAddress / 4 + 2 * frames);
-    this.signal.fill(quantum, frames, inputs[0]);
+    BoardProcessor.interleave(quantum, frames, inputs[0]);
     board._hux_quantum_in(frames);
     board._hux_want(frames);
     while (board._hux_output_frames() < frames && !board._hux_run_ended()) {

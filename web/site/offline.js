@@ -4,8 +4,9 @@ import { instantiateBoard, writeScratch, writeScratchText, withCString } from '.
 
 // Runs the board from power-on with `options` (see the render entry in the module:
 // seconds, script, patch, demoMidi, midiStart, controls) and optional input audio
-// (48 kHz interleaved stereo Float32Array). Returns { left, right, interleaved,
-// transcript } or throws with the module's message.
+// (48 kHz interleaved stereo Float32Array). Returns { interleaved, frames, transcript,
+// outputsCsv } (the output samples, the display transcript, the CV and gate outputs'
+// changes as huxsim's --cv-out writes a .csv) or throws with the module's message.
 export function renderOffline(wasmModule, options, input) {
   const board = instantiateBoard(wasmModule);
   if (input) {
@@ -19,7 +20,8 @@ export function renderOffline(wasmModule, options, input) {
   const address = board._hux_render_output();
   const interleaved = board.HEAPF32.slice(address / 4, address / 4 + 2 * frames);
   const transcript = board.UTF8ToString(board._hux_render_transcript());
-  return { interleaved, frames, transcript };
+  const outputsCsv = board.UTF8ToString(board._hux_render_outputs_csv());
+  return { interleaved, frames, transcript, outputsCsv };
 }
 
 // A patch's text to its 692-byte settings image (Uint8Array); throws with the codec's

@@ -11,10 +11,16 @@
 // message round trip on the audio path, so nothing can arrive late and click.
 #include <emscripten.h>
 
+#include <optional>
+#include <string>
+
+#include "cli/sim_error.h"
 #include "host/audio.h"
 #include "host/clock.h"
 #include "host/world.h"
+#include "scratch.h"
 #include "stereo_fifo.h"
+#include "world/builtin_signal.h"
 
 int firmware_main();
 
@@ -34,7 +40,45 @@ float                        quantum[2 * kQuantumFrames];
 size_t                       wanted_frames = kQuantumFrames;
 bool                         run_ended     = false;
 int                          end_reason    = 0;
+// The codec's input: a built-in signal from the frame it was chosen at, or (none)
+// what the page sends, the microphone or a file.
+std::optional<huxsim::BuiltinSignal> signal      = huxsim::BuiltinSignal();
+uint64_t                          signal_from = 0;
+
+void FillInput(float* in, size_t frames, uint64_t first_frame)
+{
+    // The page's input keeps flowing either way, so switching back finds it current.
+    input_fifo.Pop(in, frames);
+    if(!signal)
+        return;
+    const uint64_t frame = first_frame - signal_from;
+    for(size_t k = 0; k < 2 * frames; ++k)
+        in[k] = signal->Sample(frame + k / 2, k % 2);
+}
 }  // namespace
+
+// The input from now on: a built-in signal as `huxsim render --signal` names it (in the
+// scratch buffer), or the page's own input when the text is "external". Returns an
+// empty string, or what is wrong with the description.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_input()
+{
+    const std::string description(reinterpret_cast<const char*>(web::Scratch().data()));
+    if(description == "external")
+    {
+        signal.reset();
+        return web::AnswerText("");
+    }
+    try
+    {
+        signal      = huxsim::BuiltinSignal::Parse(description);
+        signal_from = host::Clock::Frames();
+    }
+    catch(const huxsim::SimError& error)
+    {
+        return web::AnswerText(error.what());
+    }
+    return web::AnswerText("");
+}
 
 // The exchange buffer of one render quantum, interleaved stereo.
 extern "C" EMSCRIPTEN_KEEPALIVE float* hux_quantum()
@@ -85,7 +129,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hux_live_boot()
     const float silence[2 * host::kBlockFrames] = {};
     input_fifo.Push(silence, host::kBlockFrames);
 
-    host::Audio::Get().SetSource([](float* in, size_t frames, uint64_t) { input_fifo.Pop(in, frames); });
+    host::Audio::Get().SetSource(FillInput);
     host::Audio::Get().SetSink([](const float* out, size_t frames, uint64_t) {
         output_fifo.Push(out, frames);
         if(output_fifo.Frames() >= wanted_frames)

@@ -4,8 +4,10 @@
 //
 // The inputs arrive as the options of a render, in JSON:
 //   {"seconds": 3, "script": "Right\nDown\n", "patch": "{...}", "sets": ["oscOn=true"],
-//    "demoMidi": true, "midiStart": 8.5, "controls": ["C0=0.5", "P1=1.2V"]}
-// plus, optionally, the input audio (48 kHz interleaved stereo) handed over first. The
+//    "demoMidi": true, "midiStart": 8.5, "controls": ["C0=0.5", "P1=1.2V"],
+//    "signal": "sine:220:0.5"}
+// or, instead of a built-in signal, the input audio (48 kHz interleaved stereo) handed
+// over first. The
 // press script and the patch go through the simulator's own readers (written to the
 // module's in-memory file system first), so errors read as huxsim's do.
 //
@@ -25,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/cv_outputs.h"
 #include "formats/display_transcript.h"
 #include "formats/smf_reader.h"
 #include "host/audio.h"
@@ -33,6 +36,7 @@
 #include "host/world.h"
 #include "patch/patch_request.h"
 #include "scratch.h"
+#include "world/builtin_signal.h"
 #include "world/demo_phrase.h"
 #include "world/world_setup.h"
 
@@ -47,6 +51,7 @@ constexpr double kStartDeadlineSeconds = 10.0;
 std::vector<float> input_audio;   // interleaved stereo, from the render's start
 std::vector<float> output_audio;  // interleaved stereo, from the render's start
 std::string        transcript;
+std::string        outputs_csv;  // the CV and gate outputs' changes, as --cv-out writes them
 // The power-on frame of the render's first block, once it has run.
 std::optional<uint64_t> render_start;
 
@@ -68,7 +73,8 @@ struct RenderInputs
     huxsim::PressScript                   presses;
     std::vector<huxsim::ControlInput>     controls;
     std::vector<huxsim::TimedMidiMessage> midi;
-    double                                midi_start    = 0.0;
+    double                                midi_start = 0.0;
+    huxsim::BuiltinSignal                    signal;
     uint64_t                              ready_frame   = 0;
     uint64_t                              length_frames = 0;
 };
@@ -89,6 +95,7 @@ RenderInputs LoadInputs(const nlohmann::json& options)
     if(OptionOr(options, "demoMidi", false))
         inputs.midi = huxsim::ReadStandardMidiFile(huxsim::DemoPhraseFile());
     inputs.midi_start    = OptionOr(options, "midiStart", 0.0);
+    inputs.signal        = huxsim::BuiltinSignal::Parse(OptionOr(options, "signal", std::string("silence")));
     inputs.ready_frame   = inputs.patch ? huxsim::FrameAt(huxsim::PatchLoadedSeconds()) : 0;
     inputs.length_frames = huxsim::FrameAt(options.at("seconds").get<double>());
     return inputs;
@@ -121,9 +128,13 @@ void Render(const nlohmann::json& options)
         }
         if(!render_start)
             return;
-        const size_t from = 2 * (first_frame - *render_start);
+        const uint64_t frame = first_frame - *render_start;
         for(size_t k = 0; k < 2 * frames; ++k)
-            in[k] = from + k < input_audio.size() ? input_audio[from + k] : 0.0f;
+        {
+            const size_t at = 2 * frame + k;
+            in[k]           = input_audio.empty() ? inputs.signal.Sample(frame + k / 2, k % 2)
+                                                  : (at < input_audio.size() ? input_audio[at] : 0.0f);
+        }
     });
     host::Audio::Get().SetSink([](const float* out, size_t frames, uint64_t first_frame) {
         if(!render_start)
@@ -145,7 +156,8 @@ void Render(const nlohmann::json& options)
     const uint64_t start = *render_start;
     const uint64_t ran   = ended.frame > start ? std::min(ended.frame - start, inputs.length_frames) : 0;
     std::fill(output_audio.begin() + 2 * ran, output_audio.end(), 0.0f);
-    transcript = huxsim::DisplayTranscript(host::Display::Get().History());
+    transcript  = huxsim::DisplayTranscript(host::Display::Get().History());
+    outputs_csv = huxsim::OutputsCsv(huxsim::ChangesFrom(huxsim::CollectOutputChanges(), start));
 }
 }  // namespace
 
@@ -185,4 +197,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t hux_render_output_frames()
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_render_transcript()
 {
     return web::AnswerText(transcript);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hux_render_outputs_csv()
+{
+    return web::AnswerText(outputs_csv);
 }

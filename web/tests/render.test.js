@@ -1,6 +1,6 @@
 // The same unit in the browser as on the desktop: the module's offline render, run in
-// the page, gives the samples and the display transcript of `huxsim render` for the
-// same inputs, bit for bit.
+// the page, gives the samples, the display transcript and the CV and gate outputs of
+// `huxsim render` for the same inputs, bit for bit.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -49,14 +49,18 @@ async function browserRender(page, options, input) {
   const result = await page.evaluate(async ({ options, withInput }) => {
     const { renderOffline } = await import('./offline.js');
     const input = withInput ? new Float32Array(await (await fetch('input.f32')).arrayBuffer()) : null;
-    const { interleaved, transcript } = renderOffline(window.huxPage.wasmModule, options, input);
+    const { interleaved, transcript, outputsCsv } = renderOffline(window.huxPage.wasmModule, options, input);
     let text = '';
     const bytes = new Uint8Array(interleaved.buffer);
     for (let k = 0; k < bytes.length; k += 0x8000) text += String.fromCharCode(...bytes.subarray(k, k + 0x8000));
-    return { samples: btoa(text), transcript };
+    return { samples: btoa(text), transcript, outputsCsv };
   }, { options, withInput: Boolean(input) });
   const bytes = Buffer.from(result.samples, 'base64');
-  return { samples: new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4), transcript: result.transcript };
+  return {
+    samples: new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4),
+    transcript: result.transcript,
+    outputsCsv: result.outputsCsv,
+  };
 }
 
 function differences(a, b) {
@@ -98,6 +102,21 @@ describe('the offline render against huxsim render', () => {
       input: inputAudio(4),
     },
     {
+      name: 'the built-in sine through the power-on slicer',
+      options: { seconds: 3, signal: 'sine:220:0.5' },
+      host: ['--signal', 'sine:220:0.5', '--stop-at', '3'],
+    },
+    {
+      name: 'the built-in noise through a patch',
+      options: { seconds: 3, patch: fs.readFileSync(leadPatch, 'utf8'), sets: ['adsrOn=false'], signal: 'noise:0.3' },
+      host: ['--patch', leadPatch, '--set', 'adsrOn=false', '--signal', 'noise:0.3', '--stop-at', '3'],
+    },
+    {
+      name: 'the built-in impulses through a patch',
+      options: { seconds: 3, patch: fs.readFileSync(leadPatch, 'utf8'), sets: ['adsrOn=false'], signal: 'impulse:0.8' },
+      host: ['--patch', leadPatch, '--set', 'adsrOn=false', '--signal', 'impulse:0.8', '--stop-at', '3'],
+    },
+    {
       name: 'a patch, control inputs and audio through the unit',
       options: {
         seconds: 3, patch: fs.readFileSync(leadPatch, 'utf8'), demoMidi: true, midiStart: 1,
@@ -134,6 +153,7 @@ describe('the offline render against huxsim render', () => {
       assert.ok(expected.samples.some((s) => Math.abs(s) > 0.01), 'the reference should not be silent');
       assert.deepEqual(differences(actual.samples, expected.samples), { count: 0, largest: 0, first: -1 });
       assert.equal(actual.transcript, expected.transcript);
+      assert.equal(actual.outputsCsv, expected.outputsCsv);
       assert.deepEqual(errors, []);
       await context.close();
     });

@@ -135,9 +135,9 @@ describe('sound, patches and presets', () => {
   const kThroughPatch = { name: 'thru.json', mimeType: 'application/json',
     buffer: Buffer.from('{"settingsVersion": 3, "slicerOn": false}') };
   const inputs = [
-    { name: 'the built-in sine', choose: (page) => page.selectOption('#input', 'sine') },
-    { name: 'the built-in noise', choose: (page) => page.selectOption('#input', 'noise') },
-    { name: 'the built-in impulse', choose: (page) => page.selectOption('#input', 'impulse') },
+    { name: 'the built-in sine', choose: (page) => page.selectOption('#input', { label: 'sine 220 Hz' }) },
+    { name: 'the built-in noise', choose: (page) => page.selectOption('#input', { label: 'noise' }) },
+    { name: 'the built-in impulse', choose: (page) => page.selectOption('#input', { label: 'impulse, one a second' }) },
     { name: 'the microphone', choose: (page) => page.selectOption('#input', 'microphone') },
     { name: 'an audio file dropped on the page', choose: dropAudioFile },
   ];

@@ -24,15 +24,21 @@ export function tempDir() {
 }
 
 // Runs `huxsim render` with `args` plus a fresh flash unless a flash file is named;
-// returns the transcript text and the output samples (32-bit float WAV).
+// returns the transcript text, the output samples (32-bit float WAV) and the CV and
+// gate outputs' changes (CSV).
 export function hostRender(args, dir = tempDir()) {
   const out = path.join(dir, 'out.wav');
   const transcript = path.join(dir, 'display.txt');
+  const outputs = path.join(dir, 'outputs.csv');
   const flash = args.includes('--flash') ? [] : ['--fresh-flash'];
-  execFileSync(huxsimPath, ['render', ...flash, ...args, '-q', '-o', out, '--transcript', transcript], {
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  return { transcript: fs.readFileSync(transcript, 'utf8'), samples: readFloatWav(out) };
+  execFileSync(huxsimPath,
+    ['render', ...flash, ...args, '-q', '-o', out, '--transcript', transcript, '--cv-out', outputs],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  return {
+    transcript: fs.readFileSync(transcript, 'utf8'),
+    samples: readFloatWav(out),
+    outputsCsv: fs.readFileSync(outputs, 'utf8'),
+  };
 }
 
 export function readFloatWav(file) {
