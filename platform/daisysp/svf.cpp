@@ -17,16 +17,16 @@ constexpr float kTwoOverPi = 0.636619772367581f;
 constexpr float kMaxDamp = 2.0f;
 constexpr float kMinDamp = 0.02f;
 
-// The pole placement below needs no more than a few parts in 1e3: it shapes the
+// The pole placement below needs no more than a few percent: it shapes the
 // response away from the cutoff, while the output mixes set the gain at the cutoff from
 // the loop's actual coefficients. Only the cutoff's own tangent decides where that is.
 
-// 1 - exp(-y) for y in [0, pi / 3] from the [2/2] Pade approximant of exp(-y),
-// 12 y / (12 + y (6 + y)): relative error below 2e-3, far smaller near 0, where low
-// cutoffs need it. (Whole constants: the Cortex-M7 loads them as immediates.)
+// 1 - exp(-y) for y in [0, pi / 3] from the [1/1] Pade approximant of exp(-y),
+// 2 y / (2 + y): relative error 0.7 % at a 5 kHz cutoff at resonance 0 (y = 0.33), 6 % at
+// the top, and far smaller towards 0, where low cutoffs need it.
 float OneMinusExpMinus(float y)
 {
-    return 12.0f * y / (12.0f + y * (6.0f + y));
+    return 2.0f * y / (2.0f + y);
 }
 
 // 4 sin^2(x) from z = x^2 / 3, x in [0, pi / 3]: the Taylor series to x^6,
@@ -85,7 +85,7 @@ void Svf::SetRes(float res)
     // Not below 0: at damping 2 it is 0 exactly, in float too, since 0.25 x 4 is exact.
     pole_factor_squared_over_3_ = (1.0f - 0.25f * damp2) * (1.0f / 3);
     inverse_damp_squared_       = 1.0f / damp2;
-    damp_squared_               = damp2;
+    half_damp_squared_less_1_   = 0.5f * damp2 - 1.0f;
     changed_                    = true;
     special_                    = true;
 }
@@ -188,11 +188,12 @@ void Svf::UpdateCoefficients()
     high_gain_      = portable::Sqrt(den2_over_d2) * inverse_w2;
     high_from_band_ = loop_damp + gain;
 
-    // The analog band-pass at the Nyquist frequency, Wn = 1 / v with v = 2 cutoff / rate:
-    // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2) = v / sqrt((1 - v^2)^2 + d^2 v^2).
+    // The analog band-pass at the Nyquist frequency, Wn = 1 / v with v = 2 cutoff / rate,
+    // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2) = v / sqrt(1 + v^2 (d^2 - 2 + v^2)), taken as
+    // v / (1 + v^2 (d^2 - 2) / 2): exact at dampings 0 and 2, at most 9 % high between
+    // (at the top cutoff), which only shapes the band-pass's top octave there.
     const float v       = kTwoOverPi * x;
-    const float v2      = v * v;
-    const float nyquist = v / portable::Sqrt((1.0f - v2) * (1.0f - v2) + damp_squared_ * v2);
+    const float nyquist = v / (1.0f + v * v * half_damp_squared_less_1_);
     band_from_error_    = nyquist;
     band_from_band_ = portable::Sqrt(std::fabs(shared - nyquist * nyquist * w2)) - nyquist * high_from_band_;
 }

@@ -81,8 +81,8 @@ class Svf
     float half_damp_;  // half the damping 1 / Q of the analog response aimed at
     // A third of (1 - (damping / 2)^2), the square of its poles' angle per unit of cutoff.
     float pole_factor_squared_over_3_;
-    float damp_squared_;
     float inverse_damp_squared_;
+    float half_damp_squared_less_1_;
     bool  changed_;  // a setter ran since the coefficients were computed
     bool  special_;  // changed_, or the drive is on: Process leaves the linear path
     // The loop, with g its integrators' gain and k its damping: 1 / (1 + g (g + k)),

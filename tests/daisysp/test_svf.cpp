@@ -89,7 +89,7 @@ double DampOf(double res)
 
 // The usual double-sampled filter is right at 1 kHz but 1.6 dB low at a 10 kHz cutoff,
 // and the bilinear transform, exact at the cutoff, is 1.7 to 2.7 dB low an octave above
-// a 5 kHz one. Measured here: within 0.001 dB at the cutoff and 0.20 dB an octave above
+// a 5 kHz one. Measured here: within 0.001 dB at the cutoff and 0.34 dB an octave above
 // (worst at 5 kHz).
 TEST(Svf, LowPassFollowsTheIdealSecondOrderResponseAtAndAboveTheCutoff)
 {
