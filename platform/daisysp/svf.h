@@ -45,7 +45,7 @@ class Svf
     float Low() const { return low_; }
     float High() const { return high_gain_ * (error_ - high_from_band_ * band_); }
     float Band() const { return band_from_error_ * error_ + band_from_band_ * band_; }
-    // The loop's own notch and peak: its unmixed high-pass plus and minus its low-pass.
+    // The loop's own notch (unmixed high-pass plus low-pass) and peak (low minus high).
     float Notch() const { return error_ + low_state_ - (high_from_band_ + 0.5f * twice_gain_) * band_; }
     float Peak() const { return low_state_ - error_ + (high_from_band_ - 0.5f * twice_gain_) * band_; }
 
@@ -81,10 +81,10 @@ class Svf
     float half_damp_;  // half the damping 1 / Q of the analog response aimed at
     // A third of (1 - (damping / 2)^2), the square of its poles' angle per unit of cutoff.
     float pole_factor_squared_over_3_;
-    float inverse_damp_squared_;
-    float half_damp_squared_less_1_;
-    bool  changed_;  // a setter ran since the coefficients were computed
-    bool  special_;  // changed_, or the drive is on: Process leaves the linear path
+    float inverse_damp_squared_;      // for the mixes' gains at the cutoff
+    float half_damp_squared_less_1_;  // (damping^2 - 2) / 2, for the Nyquist gain
+    bool  changed_;                   // a setter ran since the coefficients were computed
+    bool  special_;                   // changed_, or the drive is on: Process leaves the linear path
     // The loop, with g its integrators' gain and k its damping: 1 / (1 + g (g + k)),
     // g times that, and 2 g.
     float band_from_state_;
