@@ -1,5 +1,6 @@
-// Cost per sample of the filter at the engine's defaults (1 kHz, resonance 0), and with
-// the cutoff set every sample, as a modulated cutoff does.
+// Cost per sample of the filter at the engine's defaults (1 kHz, resonance 0), read as a
+// low-pass and as a band-pass (mixed when read), and with the cutoff set every sample,
+// as a modulated cutoff does.
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,16 @@ std::vector<float> Sweep()
     {
         svf.Process(in[i]);
         float y = svf.Low();
+        benchmark::DoNotOptimize(y);
+    }
+}
+
+[[gnu::noinline]] void BandSvfBlock(daisysp::Svf& svf, const float* in)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        svf.Process(in[i]);
+        float y = svf.Band();
         benchmark::DoNotOptimize(y);
     }
 }
@@ -62,6 +73,16 @@ void BM_Svf(benchmark::State& state)
     ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_Svf);
+
+void BM_SvfBand(benchmark::State& state)
+{
+    const std::vector<float> in  = Noise();
+    daisysp::Svf             svf = EngineDefaultSvf();
+    for(auto _ : state)
+        BandSvfBlock(svf, in.data());
+    ReportPerSample(state, kBlock);
+}
+BENCHMARK(BM_SvfBand);
 
 void BM_SvfSetFreqEverySample(benchmark::State& state)
 {

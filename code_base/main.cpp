@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "daisy_seed.h"
@@ -838,17 +839,42 @@ enum HuxLimit : uint8_t
     LIMIT_NYQUIST,
     LIMIT_RATE,
 };
+// The bounds the float fields share, each pair once: a field's range holds the index
+// of its pair rather than the two floats, which halves the table in the flash.
+struct HuxFloatBounds
+{
+    float    low;
+    float    high;  // for LIMIT_FIXED
+    HuxLimit limit;
+};
+static constexpr HuxFloatBounds kFloatBounds[] = {
+    {-0.1f, 5.1f, LIMIT_FIXED},   {0.0f, 0.99f, LIMIT_FIXED},  {0.0f, 1.0f, LIMIT_FIXED},
+    {0.0f, 2.0f, LIMIT_FIXED},    {0.0f, 2.1f, LIMIT_FIXED},   {0.0f, 4.0f, LIMIT_FIXED},
+    {0.0f, 9.0f, LIMIT_FIXED},    {0.0f, 9.99f, LIMIT_FIXED},  {0.0f, 10000.0f, LIMIT_FIXED},
+    {-0.99f, 0.99f, LIMIT_FIXED}, {1.0f, 0.0f, LIMIT_NYQUIST}, {0.0f, 0.0f, LIMIT_NYQUIST},
+    {0.0f, 0.0f, LIMIT_RATE},
+};
+static constexpr uint8_t kBoundsUnlisted = 0xFF;
+
+// The index of a pair in kFloatBounds, looked up by the compiler.
+static constexpr uint8_t FloatBoundsIndex(float aLow, float aHigh, HuxLimit aLimit)
+{
+    for(uint8_t i = 0; i < sizeof(kFloatBounds) / sizeof(kFloatBounds[0]); i++)
+        if(kFloatBounds[i].low == aLow && kFloatBounds[i].high == aHigh && kFloatBounds[i].limit == aLimit)
+            return i;
+    return kBoundsUnlisted;
+}
+
 struct HuxFloatRange
 {
     uint16_t offset;
     uint8_t  count;
-    HuxLimit limit;
-    float    low;
-    float    high;
+    uint8_t  bounds;  // index in kFloatBounds
 };
-#define HUX_FLOATS(field, count, low, high) {offsetof(HuxFXSettings, field), count, LIMIT_FIXED, low, high}
-#define HUX_FREQS(field, count, low, limit) {offsetof(HuxFXSettings, field), count, limit, low, 0.0f}
-static const HuxFloatRange kFloatRanges[] = {
+#define HUX_FLOATS(field, count, low, high) \
+    {offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, high, LIMIT_FIXED)}
+#define HUX_FREQS(field, count, low, limit) {offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, 0.0f, limit)}
+static constexpr HuxFloatRange kFloatRanges[] = {
     HUX_FLOATS(gainInputL, 4, -0.1f, 5.1f),
     HUX_FREQS(oscFreq, 1, 1.0f, LIMIT_NYQUIST),
     HUX_FREQS(oscDetune, 1, 0.0f, LIMIT_NYQUIST),
@@ -896,14 +922,23 @@ static const HuxFloatRange kFloatRanges[] = {
 #undef HUX_FLOATS
 #undef HUX_FREQS
 
-static float UpperLimit(const HuxFloatRange& aRange)
+static constexpr bool EveryFloatRangeBounded()
+{
+    for(const HuxFloatRange& range : kFloatRanges)
+        if(range.bounds == kBoundsUnlisted)
+            return false;
+    return true;
+}
+static_assert(EveryFloatRangeBounded(), "a float range's bounds are missing from kFloatBounds");
+
+static float UpperLimit(const HuxFloatBounds& aBounds)
 {
     const float nyquist = sysSampleRate * 0.5f;
-    switch(aRange.limit)
+    switch(aBounds.limit)
     {
         case LIMIT_NYQUIST: return nyquist;
         case LIMIT_RATE: return nyquist / 10.0f;
-        default: return aRange.high;
+        default: return aBounds.high;
     }
 }
 
@@ -925,12 +960,13 @@ static bool RecordLoadable(const HuxFXSettings& aRecord)
     }
     for(const HuxFloatRange& range : kFloatRanges)
     {
-        const float high = UpperLimit(range);
+        const HuxFloatBounds& bounds = kFloatBounds[range.bounds];
+        const float           high   = UpperLimit(bounds);
         for(int k = 0; k < range.count; k++)
         {
             float value;
             memcpy(&value, bytes + range.offset + 4 * k, sizeof(value));
-            if(!(value >= range.low && value <= high))
+            if(!(value >= bounds.low && value <= high))
                 return false;
         }
     }
@@ -1051,10 +1087,16 @@ uint16_t map(uint16_t x, uint16_t in_min, uint16_t in_max, uint16_t out_min, uin
     // output range instead of dividing by zero.
     if(in_max == in_min)
         return out_min;
-    // 64-bit so that wide ranges cannot overflow; wherever 32-bit arithmetic does
-    // not overflow the result is the same.
-    const int64_t scaled =
-        (int64_t)((int)x - (int)in_min) * ((int)out_max - (int)out_min) / ((int)in_max - (int)in_min);
+    // The product of two 16-bit spans needs 32 bits without its sign, so the quotient
+    // is taken on the magnitudes and the sign put back: the same as a signed 64-bit
+    // division (which truncates towards zero), without the C library's 64-bit divide.
+    const int      a        = (int)x - (int)in_min;
+    const int      b        = (int)out_max - (int)out_min;
+    const int      c        = (int)in_max - (int)in_min;
+    const bool     negative = ((a < 0) != (b < 0)) != (c < 0);
+    const uint32_t quotient = (uint32_t)abs(a) * (uint32_t)abs(b) / (uint32_t)abs(c);
+    // Modulo 2^32, which keeps the low 16 bits that the result is.
+    const uint32_t scaled = negative ? 0u - quotient : quotient;
     return (uint16_t)(scaled + out_min);
 }
 
@@ -1072,13 +1114,20 @@ float mtoval(uint8_t midiPitch)
 // ---------------------------------------------------------------------------------
 // The control loop
 
+// The control loop's one copy of the source lookup, for both CV outputs and both
+// gates; the audio callback keeps its own inline copies for speed.
+[[gnu::noinline]] static float ControlModFactor(uint8_t aModSource)
+{
+    return ModFactor(aModSource);
+}
+
 // The DAC code of a modulation value on the 12-bit scale: f x 4096 - 1, truncated.
 // Out-of-range values convert as the M7's saturating float-to-unsigned conversion
 // does (negatives and NaN to 0, 2^32 and above to all ones), then the low 16 bits
 // are handed to the DAC unclipped.
 static uint16_t ModFactorCode(uint8_t aModSource)
 {
-    const float code = ModFactor(aModSource) * 4096.0f - 1.0f;
+    const float code = ControlModFactor(aModSource) * 4096.0f - 1.0f;
     if(!(code > 0.0f))
         return 0;
     if(code >= 4294967296.0f)
@@ -1094,15 +1143,18 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     hardware.dac.WriteValue(aChannel, code);
 }
 
-// One copy for both gates: inlined, each took its own copy of the source lookup.
+// One copy for both gates: inlined, each took its own copy of the source lookup. On
+// while the source is strictly above the level, as GateOn has it.
 [[gnu::noinline]] static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
 {
     if(aModSource == 0)
         return;
-    aGate.Write(GateOn(aModSource, aLevel));
+    aGate.Write(ControlModFactor(aModSource) > aLevel);
 }
 
-int main()
+// Compiled for size: the bring-up runs once and the control loop's pass every 25 ms
+// has time to spare, while the flash does not.
+[[gnu::cold]] int main()
 {
     MidiUartHandler::Config midi_config;
     Switch                  buttonUpload;

@@ -294,8 +294,11 @@ static_assert(sizeof(HuxFlashSlot) == 4096, "one slot per 4 KiB erase sector");
 static const uint32_t kFlashCommitMagic = 0x48555831u;  // "HUX1"
 
 // CRC-32 (the reflected 0xEDB88320 polynomial) of the record's 692 bytes, then the
-// magic and the sequence as little-endian words.
-inline uint32_t UtilFlashChecksum(const HuxFXSettings& aRecord, uint32_t aMagic, uint32_t aSequence)
+// magic and the sequence as little-endian words. Out of line, like the slot search:
+// the save and the load each check both slots, and a copy in every caller cost the
+// board's flash some 400 bytes.
+[[gnu::noinline]] inline uint32_t UtilFlashChecksum(const HuxFXSettings& aRecord, uint32_t aMagic,
+                                                    uint32_t aSequence)
 {
     const uint8_t* record = reinterpret_cast<const uint8_t*>(&aRecord);
     uint32_t       crc    = 0xFFFFFFFFu;
@@ -323,7 +326,7 @@ inline bool UtilFlashCommitted(const HuxFlashSlot& aSlot)
 
 // The slot, 0 or 1, holding the newest complete save, or -1 when neither does. The
 // sequence numbers are compared as serial numbers, so their wrap-around is harmless.
-inline int UtilFlashNewestSlot(const HuxFlashSlot (&aSlots)[2])
+[[gnu::noinline]] inline int UtilFlashNewestSlot(const HuxFlashSlot (&aSlots)[2])
 {
     const bool committed0 = UtilFlashCommitted(aSlots[0]);
     const bool committed1 = UtilFlashCommitted(aSlots[1]);

@@ -294,11 +294,10 @@ const char* SmTypeName(uint8_t aType)
     aUi.bufferDrawInt(aLine, aFrom, aTo, ScaledInt(aValue, aScale));
 }
 
-// The usual scale, hundredths: its own entry point keeps the constant out of some thirty
-// places.
-[[gnu::noinline]] void DrawHundredths(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aTo, float aValue)
+// A modulation source's name from column aFrom on.
+[[gnu::noinline]] void DrawSourceName(OscUI& aUi, char* aLine, uint8_t aFrom, uint8_t aSource)
 {
-    DrawNumber(aUi, aLine, aFrom, aTo, aValue, 100.0f);
+    aUi.bufferDrawStr(aLine, aFrom, ModSourceName(aSource));
 }
 
 // A value with its own modulation source: the number while the source is "none", the
@@ -309,7 +308,61 @@ const char* SmTypeName(uint8_t aType)
     if(aSource == 0)
         DrawNumber(aUi, aLine, aFrom, aTo, aValue, aScale);
     else
-        aUi.bufferDrawStr(aLine, aFrom, ModSourceName(aSource));
+        DrawSourceName(aUi, aLine, aFrom, aSource);
+}
+
+// ---- Fields drawn from tables. Most of what most pages show is a number, perhaps
+// replaced by the name of its modulation source, or a source's name alone: each such
+// field is one entry of its page's table, and one loop draws them all, which takes
+// far less of the board's flash than a call per field.
+
+// How a field shows: its value times 1, 10 or 100, or the name of a source.
+enum FieldShow : uint8_t
+{
+    kShowOnes,
+    kShowTenths,
+    kShowHundredths,
+    kShowSourceName,
+};
+const float kShowScales[] = {1.0f, 10.0f, 100.0f};
+
+// A field: where in the settings record its value lies (a float, or the source byte of
+// a name), where its modulation source lies (0, the version byte, for none), and its
+// line and columns. On the pages of one LFO, modulator, envelope or input, the offsets
+// are those of the arrays' first elements.
+struct DrawField
+{
+    uint16_t  value;
+    uint16_t  source;
+    uint8_t   line;
+    uint8_t   from;
+    uint8_t   to;
+    FieldShow show;
+};
+#define HUX_NUMBER(line, from, to, show, field) {offsetof(HuxFXSettings, field), 0, line, from, to, show}
+#define HUX_NUMBER_OR_SOURCE(line, from, to, show, field, source) \
+    {offsetof(HuxFXSettings, field), offsetof(HuxFXSettings, source), line, from, to, show}
+#define HUX_SOURCE_NAME(line, from, source) {offsetof(HuxFXSettings, source), 0, line, from, from, kShowSourceName}
+
+// Draws the fields of element aIndex of the arrays they name (0 on the other pages).
+void DrawFields(OscUI& aUi, char* aLine0, char* aLine1, const DrawField* aFields, uint8_t aCount,
+                uint8_t aIndex)
+{
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(&fxSettings);
+    for(uint8_t i = 0; i < aCount; i++)
+    {
+        const DrawField& field = aFields[i];
+        char*            line  = field.line == 0 ? aLine0 : aLine1;
+        if(field.show == kShowSourceName)
+        {
+            DrawSourceName(aUi, line, field.from, record[field.value + aIndex]);
+            continue;
+        }
+        float value;
+        memcpy(&value, record + field.value + 4 * aIndex, sizeof(value));
+        const uint8_t source = field.source != 0 ? record[field.source + aIndex] : 0;
+        DrawValueOrSource(aUi, line, field.from, field.to, value, kShowScales[field.show], source);
+    }
 }
 
 float NyquistLimit()
@@ -467,13 +520,12 @@ void WorkLevels(OscUI& aUi)
         *gain = (float)((double)*gain - 0.1);
 }
 
-void DrawLevels(OscUI& aUi, char* aLine0)
-{
-    DrawNumber(aUi, aLine0, 0, 1, fxSettings.gainInputL, 10.0f);
-    DrawNumber(aUi, aLine0, 2, 3, fxSettings.gainInputR, 10.0f);
-    DrawNumber(aUi, aLine0, 4, 5, fxSettings.gainOutputL, 10.0f);
-    DrawNumber(aUi, aLine0, 6, 7, fxSettings.gainOutputR, 10.0f);
-}
+const DrawField kLevelsFields[] = {
+    HUX_NUMBER(0, 0, 1, kShowTenths, gainInputL),
+    HUX_NUMBER(0, 2, 3, kShowTenths, gainInputR),
+    HUX_NUMBER(0, 4, 5, kShowTenths, gainOutputL),
+    HUX_NUMBER(0, 6, 7, kShowTenths, gainOutputR),
+};
 
 // ---- Oscillator page: row 0 oscillator 1, row 1 oscillator 2.
 
@@ -542,17 +594,19 @@ void WorkOsc(OscUI& aUi)
         MoveSubOrLeave(aUi, kOscItems);
 }
 
-void DrawOsc(OscUI& aUi, char* aLine0, char* aLine1)
+void DrawOscWaves(OscUI& aUi, char* aLine0, char* aLine1)
 {
-    const HuxFXSettings& s = fxSettings;
-    aUi.bufferDrawStr(aLine0, 0, WaveName(s.oscWaveform));
-    DrawValueOrSource(aUi, aLine0, 3, 7, s.oscFreq, 1.0f, s.oscFreqMod);
-    DrawValueOrSource(aUi, aLine0, 9, 10, s.oscAmp, 100.0f, s.oscAmpMod);
-    DrawNumber(aUi, aLine0, 11, 15, s.oscDetune, 1.0f);
-    aUi.bufferDrawStr(aLine1, 0, WaveName(s.oscWaveform2));
-    DrawValueOrSource(aUi, aLine1, 9, 10, s.oscAmp2, 100.0f, s.oscAmp2Mod);
-    DrawValueOrSource(aUi, aLine1, 11, 15, s.oscDetune2, 1.0f, s.oscDetune2Mod);
+    aUi.bufferDrawStr(aLine0, 0, WaveName(fxSettings.oscWaveform));
+    aUi.bufferDrawStr(aLine1, 0, WaveName(fxSettings.oscWaveform2));
 }
+
+const DrawField kOscFields[] = {
+    HUX_NUMBER_OR_SOURCE(0, 3, 7, kShowOnes, oscFreq, oscFreqMod),
+    HUX_NUMBER_OR_SOURCE(0, 9, 10, kShowHundredths, oscAmp, oscAmpMod),
+    HUX_NUMBER(0, 11, 15, kShowOnes, oscDetune),
+    HUX_NUMBER_OR_SOURCE(1, 9, 10, kShowHundredths, oscAmp2, oscAmp2Mod),
+    HUX_NUMBER_OR_SOURCE(1, 11, 15, kShowOnes, oscDetune2, oscDetune2Mod),
+};
 
 // ---- ADSR page: the amplitude envelope of the voice.
 
@@ -597,17 +651,15 @@ void WorkAdsr(OscUI& aUi)
         MoveSubOrLeave(aUi, kAdsrItems);
 }
 
-void DrawAdsr(OscUI& aUi, char* aLine0, char* aLine1)
-{
-    const HuxFXSettings& s = fxSettings;
-    DrawHundredths(aUi, aLine0, 0, 2, s.adsrAttack);
-    DrawHundredths(aUi, aLine0, 3, 5, s.adsrDecay);
-    DrawHundredths(aUi, aLine0, 6, 8, s.adsrSustain);
-    DrawHundredths(aUi, aLine0, 9, 11, s.adsrRelease);
-    DrawHundredths(aUi, aLine1, 0, 1, s.adsrGateLevel);
-    aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.adsrGateMod));
-    aUi.bufferDrawStr(aLine1, 6, ModSourceName(s.adsrSustainMod));
-}
+const DrawField kAdsrFields[] = {
+    HUX_NUMBER(0, 0, 2, kShowHundredths, adsrAttack),
+    HUX_NUMBER(0, 3, 5, kShowHundredths, adsrDecay),
+    HUX_NUMBER(0, 6, 8, kShowHundredths, adsrSustain),
+    HUX_NUMBER(0, 9, 11, kShowHundredths, adsrRelease),
+    HUX_NUMBER(1, 0, 1, kShowHundredths, adsrGateLevel),
+    HUX_SOURCE_NAME(1, 3, adsrGateMod),
+    HUX_SOURCE_NAME(1, 6, adsrSustainMod),
+};
 
 // ---- Filter page.
 
@@ -649,14 +701,16 @@ void WorkFilter(OscUI& aUi)
     }
 }
 
-void DrawFilter(OscUI& aUi, char* aLine0)
+void DrawFilterType(char* aLine0)
 {
-    const HuxFXSettings& s    = fxSettings;
-    const uint8_t        type = s.filterType;
-    aLine0[0]                 = type >= 1 && type <= 3 ? "LHB"[type - 1] : ' ';
-    DrawValueOrSource(aUi, aLine0, 2, 6, s.filterFreq, 1.0f, s.filterFreqMod);
-    DrawValueOrSource(aUi, aLine0, 8, 9, s.filterRes, 100.0f, s.filterResMod);
+    const uint8_t type = fxSettings.filterType;
+    aLine0[0]          = type >= 1 && type <= 3 ? "LHB"[type - 1] : ' ';
 }
+
+const DrawField kFilterFields[] = {
+    HUX_NUMBER_OR_SOURCE(0, 2, 6, kShowOnes, filterFreq, filterFreqMod),
+    HUX_NUMBER_OR_SOURCE(0, 8, 9, kShowHundredths, filterRes, filterResMod),
+};
 
 // ---- Pan page: a single item; Right leaves the cursor on it.
 
@@ -675,10 +729,7 @@ void WorkPan(OscUI& aUi)
         DownDouble(aUi, pan, 0.01, 0.0);
 }
 
-void DrawPan(OscUI& aUi, char* aLine0)
-{
-    DrawValueOrSource(aUi, aLine0, 0, 2, fxSettings.panPan, 100.0f, fxSettings.panPanMod);
-}
+const DrawField kPanFields[] = {HUX_NUMBER_OR_SOURCE(0, 0, 2, kShowHundredths, panPan, panPanMod)};
 
 // ---- System page: "A" input monitor, "S" save, "L" load, "G" gate length, ">" outputs.
 
@@ -796,13 +847,10 @@ void WorkDecimator(OscUI& aUi)
         MoveSubOrLeave(aUi, kDecimatorItems);
 }
 
-void DrawDecimator(OscUI& aUi, char* aLine0)
-{
-    const HuxFXSettings& s = fxSettings;
-    DrawHundredths(aUi, aLine0, 0, 1, s.decimatorDownsampleFactor);
-    DrawValueOrSource(aUi, aLine0, 3, 4, s.decimatorBitcrushFactor, 100.0f, s.decimatorBitcrushFactorMod);
-    aUi.bufferDrawInt(aLine0, 6, 7, s.decimatorBitsToCrush);
-}
+const DrawField kDecimatorFields[] = {
+    HUX_NUMBER(0, 0, 1, kShowHundredths, decimatorDownsampleFactor),
+    HUX_NUMBER_OR_SOURCE(0, 3, 4, kShowHundredths, decimatorBitcrushFactor, decimatorBitcrushFactorMod),
+};
 
 // ---- Overdrive page: Right on the drive, the last item, leaves the cursor there.
 
@@ -838,12 +886,10 @@ void WorkOverdrive(OscUI& aUi)
     }
 }
 
-void DrawOverdrive(OscUI& aUi, char* aLine0)
-{
-    const HuxFXSettings& s = fxSettings;
-    DrawValueOrSource(aUi, aLine0, 0, 2, s.overdriveGain, 100.0f, s.overdriveGainMod);
-    DrawValueOrSource(aUi, aLine0, 4, 6, s.overdriveDrive, 100.0f, s.overdriveDriveMod);
-}
+const DrawField kOverdriveFields[] = {
+    HUX_NUMBER_OR_SOURCE(0, 0, 2, kShowHundredths, overdriveGain, overdriveGainMod),
+    HUX_NUMBER_OR_SOURCE(0, 4, 6, kShowHundredths, overdriveDrive, overdriveDriveMod),
+};
 
 // ---- Delay page: row 0 left, row 1 right; both rows share the two source fields.
 
@@ -886,14 +932,12 @@ void WorkDelay(OscUI& aUi)
         EditUnit(aUi, left ? s.delayFeedbackL : s.delayFeedbackR);
 }
 
-void DrawDelay(OscUI& aUi, char* aLine0, char* aLine1)
-{
-    const HuxFXSettings& s = fxSettings;
-    DrawValueOrSource(aUi, aLine0, 0, 2, s.delayDelayL, 100.0f, s.delayDelayMod);
-    DrawValueOrSource(aUi, aLine0, 4, 5, s.delayFeedbackL, 100.0f, s.delayFeedbackMod);
-    DrawValueOrSource(aUi, aLine1, 0, 2, s.delayDelayR, 100.0f, s.delayDelayMod);
-    DrawValueOrSource(aUi, aLine1, 4, 5, s.delayFeedbackR, 100.0f, s.delayFeedbackMod);
-}
+const DrawField kDelayFields[] = {
+    HUX_NUMBER_OR_SOURCE(0, 0, 2, kShowHundredths, delayDelayL, delayDelayMod),
+    HUX_NUMBER_OR_SOURCE(0, 4, 5, kShowHundredths, delayFeedbackL, delayFeedbackMod),
+    HUX_NUMBER_OR_SOURCE(1, 0, 2, kShowHundredths, delayDelayR, delayDelayMod),
+    HUX_NUMBER_OR_SOURCE(1, 4, 5, kShowHundredths, delayFeedbackR, delayFeedbackMod),
+};
 
 // ---- Chorus page. Select on the LFO rate is a second way back to the main page.
 
@@ -940,16 +984,14 @@ void WorkChorus(OscUI& aUi)
         MoveSubOrLeave(aUi, kChorusItems);
 }
 
-void DrawChorus(OscUI& aUi, char* aLine0, char* aLine1)
-{
-    const HuxFXSettings& s = fxSettings;
-    DrawHundredths(aUi, aLine0, 0, 1, s.chorusDelay);
-    DrawHundredths(aUi, aLine0, 3, 4, s.chorusFeedback);
-    DrawHundredths(aUi, aLine0, 6, 7, s.chorusLfoDepth);
-    DrawNumber(aUi, aLine0, 9, 13, s.chorusLfoFreq, 1.0f);
-    DrawHundredths(aUi, aLine1, 0, 1, s.chorusDry);
-    DrawHundredths(aUi, aLine1, 3, 4, s.chorusWet);
-}
+const DrawField kChorusFields[] = {
+    HUX_NUMBER(0, 0, 1, kShowHundredths, chorusDelay),
+    HUX_NUMBER(0, 3, 4, kShowHundredths, chorusFeedback),
+    HUX_NUMBER(0, 6, 7, kShowHundredths, chorusLfoDepth),
+    HUX_NUMBER(0, 9, 13, kShowOnes, chorusLfoFreq),
+    HUX_NUMBER(1, 0, 1, kShowHundredths, chorusDry),
+    HUX_NUMBER(1, 3, 4, kShowHundredths, chorusWet),
+};
 
 // ---- Reverb page.
 
@@ -985,14 +1027,12 @@ void WorkReverb(OscUI& aUi)
         MoveSubOrLeave(aUi, kReverbItems);
 }
 
-void DrawReverb(OscUI& aUi, char* aLine0)
-{
-    const HuxFXSettings& s = fxSettings;
-    DrawNumber(aUi, aLine0, 0, 4, s.reverbLPFFreq, 1.0f);
-    DrawHundredths(aUi, aLine0, 6, 7, s.reverbFeedback);
-    DrawHundredths(aUi, aLine0, 9, 10, s.reverbDry);
-    DrawHundredths(aUi, aLine0, 12, 13, s.reverbWet);
-}
+const DrawField kReverbFields[] = {
+    HUX_NUMBER(0, 0, 4, kShowOnes, reverbLPFFreq),
+    HUX_NUMBER(0, 6, 7, kShowHundredths, reverbFeedback),
+    HUX_NUMBER(0, 9, 10, kShowHundredths, reverbDry),
+    HUX_NUMBER(0, 12, 13, kShowHundredths, reverbWet),
+};
 
 // ---- Slicer page: row 0 the recording side, row 1 the playback side.
 
@@ -1049,18 +1089,21 @@ void WorkSlicer(OscUI& aUi)
         MoveSubOrLeave(aUi, kSlicerItems);
 }
 
-void DrawSlicer(OscUI& aUi, char* aLine0, char* aLine1)
+void DrawSlicerCounts(OscUI& aUi, char* aLine0, char* aLine1)
 {
     const HuxFXSettings& s = fxSettings;
     // The recording maximum in thousands of samples, so that it fits three columns.
     aUi.bufferDrawInt(aLine0, 0, 2, (int)(s.slicer_record_samples_max / 1000));
-    aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.slicerRSMMod));
-    DrawHundredths(aUi, aLine0, 7, 8, s.slicerRSMModGateLevel);
     aLine0[10] = s.slicerTrigMode ? 'T' : '-';
     aUi.bufferDrawInt(aLine1, 0, 3, (int)s.slicer_playback_rep_max);
-    aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.slicerPRMMod));
-    DrawHundredths(aUi, aLine1, 7, 8, s.slicerPRMModGateLevel);
 }
+
+const DrawField kSlicerFields[] = {
+    HUX_SOURCE_NAME(0, 4, slicerRSMMod),
+    HUX_NUMBER(0, 7, 8, kShowHundredths, slicerRSMModGateLevel),
+    HUX_SOURCE_NAME(1, 4, slicerPRMMod),
+    HUX_NUMBER(1, 7, 8, kShowHundredths, slicerPRMModGateLevel),
+};
 
 // ---- LFO page, for LFO uiLFO.
 
@@ -1098,15 +1141,11 @@ void WorkLfo(OscUI& aUi)
         MoveSubOrLeave(aUi, kLfoItems);
 }
 
-void DrawLfo(OscUI& aUi, char* aLine0)
-{
-    const HuxFXSettings& s = fxSettings;
-    const uint8_t        n = aUi.uiLFO;
-    aUi.bufferDrawStr(aLine0, 0, WaveName(s.lfoWaveform[n]));
-    DrawNumber(aUi, aLine0, 4, 8, s.lfoFreq[n], 10.0f);
-    DrawHundredths(aUi, aLine0, 10, 12, s.lfoAmp[n]);
-    DrawHundredths(aUi, aLine0, 14, 15, s.lfoOffset[n]);
-}
+const DrawField kLfoFields[] = {
+    HUX_NUMBER(0, 4, 8, kShowTenths, lfoFreq),
+    HUX_NUMBER(0, 10, 12, kShowHundredths, lfoAmp),
+    HUX_NUMBER(0, 14, 15, kShowHundredths, lfoOffset),
+};
 
 // ---- CV input page, for control input uiCV. ModFactor reads both fields itself.
 
@@ -1123,11 +1162,10 @@ void WorkCv(OscUI& aUi)
         EditFloat(aUi, fxSettings.cvOffset[n], 0.01f, -0.99f, 0.99f);
 }
 
-void DrawCv(OscUI& aUi, char* aLine0)
-{
-    DrawHundredths(aUi, aLine0, 0, 2, fxSettings.cvAmp[aUi.uiCV]);
-    DrawHundredths(aUi, aLine0, 4, 6, fxSettings.cvOffset[aUi.uiCV]);
-}
+const DrawField kCvFields[] = {
+    HUX_NUMBER(0, 0, 2, kShowHundredths, cvAmp),
+    HUX_NUMBER(0, 4, 6, kShowHundredths, cvOffset),
+};
 
 // ---- Outputs page: the sources of the two CV and two gate outputs, the gate levels.
 
@@ -1159,16 +1197,14 @@ void WorkOutputs(OscUI& aUi)
         EditUnit(aUi, fxSettings.outGate1Level);
 }
 
-void DrawOutputs(OscUI& aUi, char* aLine0, char* aLine1)
-{
-    const HuxFXSettings& s = fxSettings;
-    aUi.bufferDrawStr(aLine0, 0, ModSourceName(s.outCV0Mod));
-    aUi.bufferDrawStr(aLine0, 4, ModSourceName(s.outCV1Mod));
-    aUi.bufferDrawStr(aLine0, 8, ModSourceName(s.outGate0Mod));
-    aUi.bufferDrawStr(aLine0, 12, ModSourceName(s.outGate1Mod));
-    DrawHundredths(aUi, aLine1, 8, 10, s.outGate0Level);
-    DrawHundredths(aUi, aLine1, 12, 14, s.outGate1Level);
-}
+const DrawField kOutputsFields[] = {
+    HUX_SOURCE_NAME(0, 0, outCV0Mod),
+    HUX_SOURCE_NAME(0, 4, outCV1Mod),
+    HUX_SOURCE_NAME(0, 8, outGate0Mod),
+    HUX_SOURCE_NAME(0, 12, outGate1Mod),
+    HUX_NUMBER(1, 8, 10, kShowHundredths, outGate0Level),
+    HUX_NUMBER(1, 12, 14, kShowHundredths, outGate1Level),
+};
 
 // ---- SM page, for stepped modulator uiSM. The modulator reads its sync source and
 // level from the settings itself; only the four parameters it copies need FXSMSet.
@@ -1218,18 +1254,14 @@ void WorkSm(OscUI& aUi)
         MoveSubOrLeave(aUi, kSmItems);
 }
 
-void DrawSm(OscUI& aUi, char* aLine0, char* aLine1)
-{
-    const HuxFXSettings& s = fxSettings;
-    const uint8_t        n = aUi.uiSM;
-    aUi.bufferDrawStr(aLine0, 0, SmTypeName(s.smType[n]));
-    DrawNumber(aUi, aLine0, 4, 8, s.smFreq[n], 10.0f);
-    DrawHundredths(aUi, aLine0, 10, 12, s.smAmp[n]);
-    DrawHundredths(aUi, aLine0, 14, 15, s.smOffset[n]);
+const DrawField kSmFields[] = {
+    HUX_NUMBER(0, 4, 8, kShowTenths, smFreq),
+    HUX_NUMBER(0, 10, 12, kShowHundredths, smAmp),
+    HUX_NUMBER(0, 14, 15, kShowHundredths, smOffset),
     // The source name runs straight into the level digits.
-    aUi.bufferDrawStr(aLine1, 4, ModSourceName(s.smSyncMod[n]));
-    DrawHundredths(aUi, aLine1, 6, 8, s.smSyncLevel[n]);
-}
+    HUX_SOURCE_NAME(1, 4, smSyncMod),
+    HUX_NUMBER(1, 6, 8, kShowHundredths, smSyncLevel),
+};
 
 // ---- SM sequence page: step cursor, the step's note and its value.
 
@@ -1327,10 +1359,7 @@ void WorkSmGateLen(OscUI& aUi)
         EditUnit(aUi, fxSettings.smGateLen);
 }
 
-void DrawSmGateLen(OscUI& aUi, char* aLine0)
-{
-    DrawHundredths(aUi, aLine0, 0, 1, fxSettings.smGateLen);
-}
+const DrawField kSmGateLenFields[] = {HUX_NUMBER(0, 0, 1, kShowHundredths, smGateLen)};
 
 // ---- EG page, for envelope generator uiEG.
 
@@ -1374,49 +1403,103 @@ void WorkEg(OscUI& aUi)
         MoveSubOrLeave(aUi, kEgItems);
 }
 
-void DrawEg(OscUI& aUi, char* aLine0, char* aLine1)
+// No separating columns: wide values run together.
+const DrawField kEgFields[] = {
+    HUX_NUMBER(0, 0, 2, kShowHundredths, egAttack),
+    HUX_NUMBER(0, 3, 5, kShowHundredths, egDecay),
+    HUX_NUMBER(0, 6, 8, kShowHundredths, egSustain),
+    HUX_NUMBER(0, 9, 11, kShowHundredths, egRelease),
+    HUX_NUMBER(1, 0, 1, kShowHundredths, egGateLevel),
+    HUX_SOURCE_NAME(1, 3, egGateMod),
+};
+#undef HUX_NUMBER
+#undef HUX_NUMBER_OR_SOURCE
+#undef HUX_SOURCE_NAME
+
+// Which element of the arrays a page's fields show.
+enum FieldsOf : uint8_t
 {
-    const HuxFXSettings& s = fxSettings;
-    const uint8_t        n = aUi.uiEG;
-    // No separating columns: wide values run together.
-    DrawHundredths(aUi, aLine0, 0, 2, s.egAttack[n]);
-    DrawHundredths(aUi, aLine0, 3, 5, s.egDecay[n]);
-    DrawHundredths(aUi, aLine0, 6, 8, s.egSustain[n]);
-    DrawHundredths(aUi, aLine0, 9, 11, s.egRelease[n]);
-    DrawHundredths(aUi, aLine1, 0, 1, s.egGateLevel[n]);
-    aUi.bufferDrawStr(aLine1, 3, ModSourceName(s.egGateMod[n]));
+    kOfPage,
+    kOfLfo,
+    kOfSm,
+    kOfEg,
+    kOfCv,
+};
+
+struct FieldPage
+{
+    const DrawField* fields;
+    uint8_t          page;
+    uint8_t          count;
+    FieldsOf         of;
+};
+#define HUX_FIELD_PAGE(page, fields, of) {fields, page, sizeof(fields) / sizeof(fields[0]), of}
+const FieldPage kFieldPages[] = {
+    HUX_FIELD_PAGE(kPageLevels, kLevelsFields, kOfPage),
+    HUX_FIELD_PAGE(kPageFilter, kFilterFields, kOfPage),
+    HUX_FIELD_PAGE(kPageOverdrive, kOverdriveFields, kOfPage),
+    HUX_FIELD_PAGE(kPageDecimator, kDecimatorFields, kOfPage),
+    HUX_FIELD_PAGE(kPageAdsr, kAdsrFields, kOfPage),
+    HUX_FIELD_PAGE(kPageDelay, kDelayFields, kOfPage),
+    HUX_FIELD_PAGE(kPageReverb, kReverbFields, kOfPage),
+    HUX_FIELD_PAGE(kPageChorus, kChorusFields, kOfPage),
+    HUX_FIELD_PAGE(kPageOsc, kOscFields, kOfPage),
+    HUX_FIELD_PAGE(kPagePan, kPanFields, kOfPage),
+    HUX_FIELD_PAGE(kPageLfo, kLfoFields, kOfLfo),
+    HUX_FIELD_PAGE(kPageCv, kCvFields, kOfCv),
+    HUX_FIELD_PAGE(kPageOutputs, kOutputsFields, kOfPage),
+    HUX_FIELD_PAGE(kPageSm, kSmFields, kOfSm),
+    HUX_FIELD_PAGE(kPageSmGateLen, kSmGateLenFields, kOfPage),
+    HUX_FIELD_PAGE(kPageEg, kEgFields, kOfEg),
+    HUX_FIELD_PAGE(kPageSlicer, kSlicerFields, kOfPage),
+};
+#undef HUX_FIELD_PAGE
+
+uint8_t FieldsIndex(const OscUI& aUi, FieldsOf aOf)
+{
+    switch(aOf)
+    {
+        case kOfLfo: return aUi.uiLFO;
+        case kOfSm: return aUi.uiSM;
+        case kOfEg: return aUi.uiEG;
+        case kOfCv: return aUi.uiCV;
+        default: return 0;
+    }
+}
+
+// Draws the table fields of the current page. Returns false for a page that has none.
+bool DrawPageFields(OscUI& aUi, char* aLine0, char* aLine1)
+{
+    for(const FieldPage& page : kFieldPages)
+        if(page.page == aUi.uiMode)
+        {
+            DrawFields(aUi, aLine0, aLine1, page.fields, page.count, FieldsIndex(aUi, page.of));
+            return true;
+        }
+    return false;
 }
 
 // Fills the two lines for the current page. Returns false for a page number that is no
 // page, which leaves the display as it was.
 bool DrawPage(OscUI& aUi, char* aLine0, char* aLine1)
 {
+    const HuxFXSettings& s = fxSettings;
     switch(aUi.uiMode)
     {
-        case kPageMain: DrawMain(aLine0, aLine1); break;
-        case kPageLevels: DrawLevels(aUi, aLine0); break;
-        case kPageFilter: DrawFilter(aUi, aLine0); break;
-        case kPageOverdrive: DrawOverdrive(aUi, aLine0); break;
-        case kPageDecimator: DrawDecimator(aUi, aLine0); break;
-        case kPageAdsr: DrawAdsr(aUi, aLine0, aLine1); break;
-        case kPageDelay: DrawDelay(aUi, aLine0, aLine1); break;
-        case kPageReverb: DrawReverb(aUi, aLine0); break;
-        case kPageChorus: DrawChorus(aUi, aLine0, aLine1); break;
-        case kPageOsc: DrawOsc(aUi, aLine0, aLine1); break;
-        case kPagePan: DrawPan(aUi, aLine0); break;
-        case kPageSystem: DrawSystem(aUi, aLine0, aLine1); break;
-        case kPageMonitor: DrawMonitor(aUi, aLine0); break;
-        case kPageLfo: DrawLfo(aUi, aLine0); break;
-        case kPageCv: DrawCv(aUi, aLine0); break;
-        case kPageOutputs: DrawOutputs(aUi, aLine0, aLine1); break;
-        case kPageSm: DrawSm(aUi, aLine0, aLine1); break;
-        case kPageSmSeq: DrawSmSeq(aUi, aLine0); break;
-        case kPageSmGateLen: DrawSmGateLen(aUi, aLine0); break;
-        case kPageEg: DrawEg(aUi, aLine0, aLine1); break;
-        case kPageSlicer: DrawSlicer(aUi, aLine0, aLine1); break;
-        default: return false;
+        case kPageMain: DrawMain(aLine0, aLine1); return true;
+        case kPageSystem: DrawSystem(aUi, aLine0, aLine1); return true;
+        case kPageMonitor: DrawMonitor(aUi, aLine0); return true;
+        case kPageSmSeq: DrawSmSeq(aUi, aLine0); return true;
+        // What these pages show besides their table fields; no two overlap.
+        case kPageOsc: DrawOscWaves(aUi, aLine0, aLine1); break;
+        case kPageFilter: DrawFilterType(aLine0); break;
+        case kPageDecimator: aUi.bufferDrawInt(aLine0, 6, 7, s.decimatorBitsToCrush); break;
+        case kPageLfo: aUi.bufferDrawStr(aLine0, 0, WaveName(s.lfoWaveform[aUi.uiLFO])); break;
+        case kPageSm: aUi.bufferDrawStr(aLine0, 0, SmTypeName(s.smType[aUi.uiSM])); break;
+        case kPageSlicer: DrawSlicerCounts(aUi, aLine0, aLine1); break;
+        default: break;
     }
-    return true;
+    return DrawPageFields(aUi, aLine0, aLine1);
 }
 
 void WorkPage(OscUI& aUi)
@@ -1487,7 +1570,9 @@ void OscUI::Button(float aButtonValue)
         button = kButtonNone;
 }
 
-void OscUI::Work()
+// Optimised for size rather than speed: the pages' edits run a few times a second at
+// most, and -O2's speed choices made them some 600 bytes larger in the board's flash.
+[[gnu::cold]] void OscUI::Work()
 {
     if(button == kButtonNone)
     {

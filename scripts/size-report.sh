@@ -16,7 +16,8 @@ mkdir -p "$out"
 
 # The board kit's C++ flags and default optimisation.
 flags=(-mcpu=cortex-m7 -mthumb -mfpu=fpv5-d16 -mfloat-abi=hard -std=gnu++14
-       -fno-exceptions -fno-rtti -fshort-enums -ffunction-sections -fdata-sections -O2)
+       -fno-exceptions -fno-rtti -fshort-enums -ffunction-sections -fdata-sections -O2
+       -ffp-contract=off)
 includes=(-I"$root/platform/daisy" -I"$root/platform/daisysp" -I"$root/code_base")
 
 # Compiles the sources into a fresh $out/<image>/ in parallel, into the array

@@ -31,12 +31,15 @@ constexpr double kPi          = 3.14159265358979323846;
 constexpr double kKernelCut   = 20500.0 / 48000.0;  // the sinc's cutoff, of the sample rate
 constexpr double kKaiserBeta  = 5.0;
 
-// The tables are computed by the compiler, in double, with plain arithmetic only, so
-// every build holds the same numbers.
-constexpr double Sine(double x)
+// The tables are computed once, by the first oscillator's Init, into RAM rather than
+// kept as 3 KB of constants in the flash. Double precision with plain arithmetic only
+// (+, -, *, /, which IEEE rounds correctly and the builds neither contract nor reorder):
+// every build, on every machine, holds the same numbers.
+double Sine(double x)
 {
     const double turns = x / (2.0 * kPi);
-    x -= 2.0 * kPi * static_cast<double>(static_cast<long long>(turns + 0.5));
+    // The kernel's arguments stay below 17, so the whole turns fit an int.
+    x -= 2.0 * kPi * static_cast<double>(static_cast<int>(turns + 0.5));
     double term = x;
     double sum  = x;
     for(int n = 1; n < 14; ++n)
@@ -47,7 +50,7 @@ constexpr double Sine(double x)
     return sum;
 }
 
-constexpr double SquareRoot(double x)
+double SquareRoot(double x)
 {
     double root = x > 1.0 ? x : 1.0;
     for(int i = 0; i < 60 && x > 0.0; ++i)
@@ -55,7 +58,7 @@ constexpr double SquareRoot(double x)
     return x > 0.0 ? root : 0.0;
 }
 
-constexpr double BesselI0(double x)
+double BesselI0(double x)
 {
     double term = 1.0;
     double sum  = 1.0;
@@ -68,7 +71,7 @@ constexpr double BesselI0(double x)
 }
 
 // The kernel at t samples from its centre, before normalisation.
-constexpr double Kernel(double t)
+[[gnu::noinline]] double Kernel(double t)
 {
     const double u      = t / kHalfWidth;
     const double window = BesselI0(kKaiserBeta * SquareRoot(1.0 - u * u)) / BesselI0(kKaiserBeta);
@@ -86,30 +89,46 @@ struct Residuals
     float ramp[kTableSize];
 };
 
-constexpr Residuals MakeResiduals()
+Residuals residuals;
+bool      residuals_ready = false;
+
+// Sums the integrals from the kernel's end inwards and returns the one of the kernel
+// from 0 on. Given the kernel's whole integral, it also writes the tables: the sums are
+// repeated rather than kept (6 KB of doubles on the stack), and come out the same.
+double SumInwards(double total)
 {
-    Residuals    residuals{};
-    double       beyond[kTableSize]       = {};  // integral of the kernel from x on
-    double       beyond_first[kTableSize] = {};  // of u kernel(u)
-    const double h                        = 1.0 / kStepsPerSample;
-    for(int i = kTableSize - 2; i >= 0; --i)
+    const double h            = 1.0 / kStepsPerSample;
+    double       beyond       = 0.0;  // integral of the kernel from x on
+    double       beyond_first = 0.0;  // of u kernel(u)
+    // The kernel at the end of each step is the one at the start of the step before.
+    double kernel_b = Kernel((kTableSize - 1) * h);
+    for(int i = kTableSize - 1; i >= 0; --i)
     {
-        const double a  = i * h;
-        const double m  = a + 0.5 * h;
-        const double b  = a + h;
-        beyond[i]       = beyond[i + 1] + h / 6.0 * (Kernel(a) + 4.0 * Kernel(m) + Kernel(b));
-        beyond_first[i] = beyond_first[i + 1] + h / 6.0 * (a * Kernel(a) + 4.0 * m * Kernel(m) + b * Kernel(b));
+        if(i < kTableSize - 1)
+        {
+            const double a        = i * h;
+            const double m        = a + 0.5 * h;
+            const double b        = a + h;
+            const double kernel_a = Kernel(a);
+            const double kernel_m = Kernel(m);
+            beyond += h / 6.0 * (kernel_a + 4.0 * kernel_m + kernel_b);
+            beyond_first += h / 6.0 * (a * kernel_a + 4.0 * m * kernel_m + b * kernel_b);
+            kernel_b = kernel_a;
+        }
+        if(total > 0.0)
+        {
+            residuals.step[i] = static_cast<float>(-beyond / total);
+            residuals.ramp[i] = static_cast<float>((beyond_first - i * h * beyond) / total);
+        }
     }
-    const double total = 2.0 * beyond[0];
-    for(int i = 0; i < kTableSize; ++i)
-    {
-        residuals.step[i] = static_cast<float>(-beyond[i] / total);
-        residuals.ramp[i] = static_cast<float>((beyond_first[i] - i * h * beyond[i]) / total);
-    }
-    return residuals;
+    return beyond;
 }
 
-constexpr Residuals kResiduals = MakeResiduals();
+void MakeResiduals()
+{
+    SumInwards(2.0 * SumInwards(0.0));
+    residuals_ready = true;
+}
 
 // A residual at x in [0, kHalfWidth) samples.
 float Lookup(const float* table, float x)
@@ -140,6 +159,8 @@ float Lookup(const float* table, float x)
 
 void Oscillator::Init(float sample_rate)
 {
+    if(!residuals_ready)
+        MakeResiduals();
     sample_rate_   = sample_rate > 0.0f ? sample_rate : 48000.0f;
     counts_per_hz_ = static_cast<float>(kCountsPerTurn / sample_rate_);
     phase_         = 0;
@@ -183,13 +204,13 @@ void Oscillator::Reset(float phase)
 // The jumps of +2 seen from the sample at `phase`, one at phase 0 of every cycle.
 float Oscillator::JumpCorrection(uint32_t phase) const
 {
-    return 2.0f * TrainSum(kResiduals.step, Turns(phase), samples_per_cycle_, -1.0f);
+    return 2.0f * TrainSum(residuals.step, Turns(phase), samples_per_cycle_, -1.0f);
 }
 
 // Likewise for corners, whose residual is even.
 float Oscillator::CornerCorrection(uint32_t phase) const
 {
-    return corner_slope_change_ * TrainSum(kResiduals.ramp, Turns(phase), samples_per_cycle_, 1.0f);
+    return corner_slope_change_ * TrainSum(residuals.ramp, Turns(phase), samples_per_cycle_, 1.0f);
 }
 
 }  // namespace daisysp

@@ -10,43 +10,60 @@ namespace daisysp
 namespace
 {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi        = 3.14159265358979f;
+constexpr float kTwoOverPi = 0.636619772367581f;
 // Damping (1 / Q) at resonance 0 and at resonance 1: from no peak to a sharp one that
 // still decays.
 constexpr float kMaxDamp = 2.0f;
 constexpr float kMinDamp = 0.02f;
 
-// 1 - exp(-x) for x in [0, pi / 3] by its Taylor series to x^8 (worst error 4e-6 at the
-// top, relative error far smaller near 0, where it matters for low cutoffs).
-float OneMinusExpMinus(float x)
+// The pole placement below needs no more than a few percent: it shapes the
+// response away from the cutoff, while the output mixes set the gain at the cutoff from
+// the loop's actual coefficients. Only the cutoff's own tangent decides where that is.
+
+// 1 - exp(-y) for y in [0, pi / 3] from the [1/1] Pade approximant of exp(-y),
+// 2 y / (2 + y): relative error 0.7 % at a 5 kHz cutoff at resonance 0 (y = 0.33), 6 % at
+// the top, and far smaller towards 0, where low cutoffs need it.
+float OneMinusExpMinus(float y)
 {
-    constexpr float c2 = -1.0f / 2;
-    constexpr float c3 = 1.0f / 6;
-    constexpr float c4 = -1.0f / 24;
-    constexpr float c5 = 1.0f / 120;
-    constexpr float c6 = -1.0f / 720;
-    constexpr float c7 = 1.0f / 5040;
-    constexpr float c8 = -1.0f / 40320;
-    return x * (1.0f + x * (c2 + x * (c3 + x * (c4 + x * (c5 + x * (c6 + x * (c7 + x * c8)))))));
+    return 2.0f * y / (2.0f + y);
 }
 
-// sin(x) for x in [0, pi / 6] by its Taylor series to x^7 (worst error 8e-9).
-float SineOfSmall(float x)
+// 4 sin^2(x) from z = x^2 / 3, x in [0, pi / 3]: the Taylor series to x^6,
+// 4 x^2 - 4/3 x^4 + 8/45 x^6 = z (12 - z (12 - 4.8 z)) (relative error below 6e-3).
+float FourSineSquared(float z)
 {
-    const float x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 - x2 * (1.0f / 5040))));
+    return z * (12.0f - z * (12.0f - 4.8f * z));
+}
+
+// tan(x) for x in [0, pi / 3] as numerator / denominator, x (15 - x^2) / (15 - 6 x^2):
+// the [3/2] Pade approximant, Lambert's continued fraction for the tangent cut after
+// x^2 / 5. Relative error 6e-5 at 10 kHz of 48 kHz, 2e-3 at the top (where it moves the
+// cutoff by less than 0.1 %), far smaller towards 0.
+struct Ratio
+{
+    float numerator;
+    float denominator;
+};
+
+Ratio TangentOf(float x, float x2)
+{
+    return {x * (15.0f - x2), 15.0f - 6.0f * x2};
 }
 
 }  // namespace
 
 void Svf::Init(float sample_rate)
 {
-    sample_rate_  = sample_rate > 0.0f ? sample_rate : 48000.0f;
-    pi_over_rate_ = kPi / sample_rate_;
-    low_          = 0.0f;
-    band_         = 0.0f;
-    high_         = 0.0f;
-    cutoff_       = 1000.0f;
+    const float rate = sample_rate > 0.0f ? sample_rate : 48000.0f;
+    pi_over_rate_    = kPi / rate;
+    max_freq_        = rate * kMaxFreqRatio;
+    band_state_      = 0.0f;
+    low_state_       = 0.0f;
+    error_           = 0.0f;
+    low_             = 0.0f;
+    band_            = 0.0f;
+    cutoff_          = 1000.0f;
     SetRes(0.0f);
     SetDrive(0.0f);
     UpdateCoefficients();
@@ -54,7 +71,7 @@ void Svf::Init(float sample_rate)
 
 void Svf::SetFreq(float freq)
 {
-    cutoff_  = Clamp(freq, kMinFreq, sample_rate_ * kMaxFreqRatio);
+    cutoff_  = Clamp(freq, kMinFreq, max_freq_);
     changed_ = true;
     special_ = true;
 }
@@ -63,17 +80,25 @@ void Svf::SetRes(float res)
 {
     const float limited = Clamp(res, 0.0f, 1.0f);
     const float damp = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
-    half_damp_       = 0.5f * damp;
-    pole_factor_     = portable::Sqrt(Clamp(1.0f - half_damp_ * half_damp_, 0.0f, 1.0f));
-    changed_         = true;
-    special_         = true;
+    const float damp2 = damp * damp;
+    half_damp_        = 0.5f * damp;
+    // Not below 0: at damping 2 it is 0 exactly, in float too, since 0.25 x 4 is exact.
+    pole_factor_squared_over_3_ = (1.0f - 0.25f * damp2) * (1.0f / 3);
+    inverse_damp_squared_       = 1.0f / damp2;
+    half_damp_squared_less_1_   = 0.5f * damp2 - 1.0f;
+    changed_                    = true;
+    special_                    = true;
 }
 
+// Each sample takes 2 drive x state^3 off the band state: the strength of a double-
+// sampled state-variable loop that takes drive x band^3 in each of its two passes, the
+// usual form of this saturation.
 void Svf::SetDrive(float drive)
 {
     drive_ = Clamp(drive, 0.0f, 1.0f);
-    // Up to this state the cubic takes at most the state itself away in one pass.
-    drive_limit_ = drive_ > 0.0f ? 1.0f / portable::Sqrt(drive_) : 0.0f;
+    cubic_ = 2.0f * drive_;
+    // Up to this state the cubic takes at most the state itself away in one step.
+    cubic_limit_ = cubic_ > 0.0f ? 1.0f / portable::Sqrt(cubic_) : 0.0f;
     special_     = true;
 }
 
@@ -98,55 +123,79 @@ void Svf::ProcessSpecial(float in)
 // such a branch mispredict on most samples.
 void Svf::ProcessDriven(float in)
 {
-    for(int pass = 0; pass < 2; ++pass)
-    {
-        low_ += freq_ * band_;
-        high_               = in - damp_ * band_ - low_;
-        const float clipped = std::fmax(std::fmin(band_, drive_limit_), -drive_limit_);
-        band_ += freq_ * high_ - drive_ * clipped * clipped * clipped;
-    }
-    low_  = Settle(low_);
-    band_ = Settle(band_);
+    ProcessLinear(in);
+    const float clipped = std::fmax(std::fmin(band_state_, cubic_limit_), -cubic_limit_);
+    band_state_         = Settle(band_state_ - cubic_ * clipped * clipped * clipped);
 }
 
-// The coefficients place the poles of one pass where sampling the analog filter's poles
-// s = w0 (-d/2 +- j sqrt(1 - d^2/4)) at twice the sample rate puts them: radius
-// r = exp(-d w / 2), angle theta = w sqrt(1 - d^2/4), w = w0 / (2 fs). A pass's
-// characteristic polynomial z^2 - (2 - f^2 - f q) z + (1 - f q) then gives
-//   f q = 1 - r^2,   f^2 = 1 + r^2 - 2 r cos(theta) = (1 - r)^2 + 4 r sin^2(theta / 2),
-// the last form free of the cancellation that ruins 1 + r^2 - 2 r cos(theta) in float at
-// low cutoffs. With the poles in place the low-pass follows the analog response within
-// 1 dB at the cutoff up to 10 kHz (the plain f = 2 sin(pi fc / 2 fs) with q = d lets the
-// damping drift and is 1.3 dB low there). The poles lie inside the unit circle for every
-// cutoff and damping, so the loop is stable without a further limit.
+// Poles: where sampling the analog filter's poles s = w0 (-d/2 +- j sqrt(1 - d^2/4))
+// puts them, p = r e^(+-j theta), r = exp(-d x), theta = 2 x sqrt(1 - d^2/4) with
+// x = pi cutoff / sample rate: the response keeps the analog shape above the cutoff,
+// where the bilinear transform would squeeze it towards the Nyquist frequency (an
+// octave above a 5 kHz cutoff the low-pass would lie 1.7 to 2.7 dB low). A trapezoidal
+// loop with gain g and damping k has its poles where
+//   |1 + p|^2 = E = (1 + r)^2 - 4 r sin^2(theta / 2) = 4 / (1 + g k + g^2),
+//   |1 - p|^2 = F = (1 - r)^2 + 4 r sin^2(theta / 2) = g^2 E,
+//   g k = 2 (1 - r^2) / E,
+// so its coefficients are E / 4, sqrt(E F) / 4 and g = F / sqrt(E F), with
+// k = 2 (1 - r^2) / sqrt(E F). (1 - r = (1 - r') (1 + r'), r' = exp(-d x / 2), keeps the
+// small differences exact at low cutoffs.)
 //
-// One pass maps (low, band) with input x to
-//   low1 = low + f band,  band1 = band + f (x - low) - f (f + q) band = band + f e - P band,
-// e = x - low, P = f (f + q) = f^2 + f q, g = 1 - P; its high-pass is e - (f + q) band.
-// Two passes compose to
-//   low2  = low  + f^2 e + f (1 + g) band
-//   band2 = band + f (1 + g) e + (g^2 - 1 - f^2) band,   g^2 - 1 = -P (2 - P)
-//   high2 = g e - (f + (f + q) g) band,                   (f + q) = P / f
-// each written as a change, so no coefficient is a rounded 1 - small.
+// Outputs: the loop's high-, band- and low-pass are an analog prototype with cutoff g
+// and damping k seen through the bilinear transform; at the cutoff the prototype's
+// frequency is W = tan(x) / g, and with den^2 = (1 - W^2)^2 + k^2 W^2 their gains there
+// are W^2 / den, W / den and 1 / den. Mixes of them meet the analog filter's 1 / d at
+// the cutoff:
+//   low  = loop low + b band,    b = sqrt(den^2 / d^2 - 1) / W   (1 at DC),
+//   high = a loop high,          a = den / (d W^2)   (the double zero at DC kept),
+//   band = n loop high + c band, c = sqrt(den^2 / d^2 - n^2 W^4) / W,
+// n the analog band-pass at the Nyquist frequency (the loop's band-pass has a zero
+// there, which would dull its top octave). The gains at the cutoff come from the loop's
+// actual g and k, so the pole placement's approximations shape only the response away
+// from it.
 void Svf::UpdateCoefficients()
 {
     changed_                = false;
-    const float w           = pi_over_rate_ * cutoff_;
-    const float one_minus_r = OneMinusExpMinus(half_damp_ * w);
-    const float r           = 1.0f - one_minus_r;
-    const float s           = SineOfSmall(0.5f * pole_factor_ * w);
-    const float f_squared   = one_minus_r * one_minus_r + 4.0f * r * s * s;
-    const float f_times_q   = one_minus_r * (1.0f + r);
-    const float inverse_f   = 1.0f / portable::Sqrt(f_squared);
-    freq_                   = f_squared * inverse_f;
-    damp_                   = f_times_q * inverse_f;
-    const float p           = f_squared + f_times_q;
-    const float g           = 1.0f - p;
-    step_.low_from_error    = f_squared;
-    step_.low_from_band     = freq_ * (2.0f - p);
-    step_.band_from_band    = -p * (2.0f - p) - f_squared;
-    step_.high_from_error   = g;
-    step_.high_from_band    = (f_squared + p * g) * inverse_f;
+    const float x           = pi_over_rate_ * cutoff_;
+    const float x2          = x * x;
+    const float half_decay  = OneMinusExpMinus(half_damp_ * x);
+    const float half_radius = 1.0f - half_decay;
+    const float r           = half_radius * half_radius;
+    const float one_plus_r  = 1.0f + r;
+    const float one_minus_r = half_decay * (1.0f + half_radius);
+    const float four_r_s2   = r * FourSineSquared(pole_factor_squared_over_3_ * x2);
+    const float e           = one_plus_r * one_plus_r - four_r_s2;
+    const float f           = one_minus_r * one_minus_r + four_r_s2;
+    const float root        = portable::Sqrt(e * f);
+    const float inverse     = 1.0f / root;
+    const float gain        = f * inverse;
+    const float loop_damp   = 2.0f * one_minus_r * one_plus_r * inverse;
+    band_from_state_        = 0.25f * e;
+    band_from_error_loop_   = 0.25f * root;
+    twice_gain_             = gain + gain;
+
+    // W = tan(x) / g; the squared gains below, divided by W^2, share den^2 / (d^2 W^2).
+    const Ratio t            = TangentOf(x, x2);
+    const float w            = t.numerator / (t.denominator * gain);
+    const float w2           = w * w;
+    const float inverse_w2   = 1.0f / w2;
+    const float one_minus_w2 = 1.0f - w2;
+    const float den2_over_d2 =
+        (one_minus_w2 * one_minus_w2 + loop_damp * loop_damp * w2) * inverse_damp_squared_;
+    const float shared = den2_over_d2 * inverse_w2;
+    // (Both square roots' arguments are positive but for rounding at low cutoffs.)
+    low_from_band_  = gain + portable::Sqrt(std::fabs(shared - inverse_w2));
+    high_gain_      = portable::Sqrt(den2_over_d2) * inverse_w2;
+    high_from_band_ = loop_damp + gain;
+
+    // The analog band-pass at the Nyquist frequency, Wn = 1 / v with v = 2 cutoff / rate,
+    // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2) = v / sqrt(1 + v^2 (d^2 - 2 + v^2)), taken as
+    // v / (1 + v^2 (d^2 - 2) / 2): exact at dampings 0 and 2, at most 9 % high between
+    // (at the top cutoff), which only shapes the band-pass's top octave there.
+    const float v       = kTwoOverPi * x;
+    const float nyquist = v / (1.0f + v * v * half_damp_squared_less_1_);
+    band_from_error_    = nyquist;
+    band_from_band_ = portable::Sqrt(std::fabs(shared - nyquist * nyquist * w2)) - nyquist * high_from_band_;
 }
 
 }  // namespace daisysp

@@ -87,9 +87,10 @@ double DampOf(double res)
     return std::max(0.02, 2.0 * (1.0 - std::pow(res, 0.25)));
 }
 
-// The usual double-sampled filter is right at 1 kHz but 1.6 dB low at a 10 kHz cutoff.
-// Measured here: within 0.81 dB at the cutoff (worst at resonance 0, 10 kHz) and 0.52 dB
-// an octave above (worst at 5 kHz).
+// The usual double-sampled filter is right at 1 kHz but 1.6 dB low at a 10 kHz cutoff,
+// and the bilinear transform, exact at the cutoff, is 1.7 to 2.7 dB low an octave above
+// a 5 kHz one. Measured here: within 0.001 dB at the cutoff and 0.34 dB an octave above
+// (worst at 5 kHz).
 TEST(Svf, LowPassFollowsTheIdealSecondOrderResponseAtAndAboveTheCutoff)
 {
     for(float res : {0.0f, 0.2f, 0.5f, 0.8f})
@@ -105,6 +106,34 @@ TEST(Svf, LowPassFollowsTheIdealSecondOrderResponseAtAndAboveTheCutoff)
                 EXPECT_NEAR(GainDb(svf, Output::kLow, 2.0 * cutoff), IdealLowPassDb(damp, 2.0), 1.0)
                     << "res " << res << " an octave above the cutoff " << cutoff;
             }
+        }
+    }
+}
+
+// At its cutoff the analog prototype's low-, high- and band-pass all have the gain
+// 1 / damping. The double-sampled filter this one replaced was off by up to +2.30 dB
+// (band-pass) and -3.28 dB (high-pass) at 10 kHz, +2.84 dB (band-pass) at 16 kHz.
+// Measured here: within 0.001 dB up to 10 kHz, 0.06 dB at 16 kHz (resonance 0.9).
+TEST(Svf, EveryOutputHasTheIdealGainAtTheCutoff)
+{
+    struct Case
+    {
+        Output output;
+        float  res;
+    };
+    const std::vector<Case> cases = {
+        {Output::kLow, 0.0f},  {Output::kLow, 0.5f},  {Output::kLow, 0.9f},
+        {Output::kHigh, 0.0f}, {Output::kHigh, 0.5f}, {Output::kHigh, 0.9f},
+        {Output::kBand, 0.0f}, {Output::kBand, 0.5f}, {Output::kBand, 0.9f},
+    };
+    for(const Case& c : cases)
+    {
+        for(float cutoff : {200.0f, 1000.0f, 3000.0f, 5000.0f, 8000.0f, 10000.0f, 16000.0f})
+        {
+            const double ideal = IdealLowPassDb(DampOf(c.res), 1.0);
+            const double gain  = GainDb(MakeFilter(cutoff, c.res), c.output, cutoff);
+            EXPECT_NEAR(gain, ideal, 0.5)
+                << static_cast<int>(c.output) << " res " << c.res << " cutoff " << cutoff;
         }
     }
 }
@@ -138,34 +167,80 @@ TEST(Svf, EachOutputHasItsResponse)
     }
 }
 
-// Without drive the two passes run folded into one step; with a drive too small to
-// saturate anything they run one after the other. Both must be the same filter, apart
-// from rounding (measured: 5e-5 at most, at resonance 1).
-TEST(Svf, FoldedAndPassByPassFiltersAgree)
+// Without drive the filter takes its linear path; with a drive too small to saturate
+// anything it takes the driven one. Both must be the same filter, apart from rounding.
+TEST(Svf, ADriveTooSmallToSaturateLeavesTheLinearFilter)
 {
     for(float cutoff : {30.0f, 1000.0f, 9000.0f, 16000.0f})
     {
         for(float res : {0.0f, 0.6f, 1.0f})
         {
-            Svf folded = MakeFilter(cutoff, res);
-            Svf passes = MakeFilter(cutoff, res);
-            passes.SetDrive(1e-20f);
+            Svf linear = MakeFilter(cutoff, res);
+            Svf driven = MakeFilter(cutoff, res);
+            driven.SetDrive(1e-20f);
             uint32_t seed  = 1;
             double   worst = 0.0;
             for(int n = 0; n < 4800; ++n)
             {
                 seed          = seed * 1664525u + 1013904223u;
                 const float x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-                folded.Process(x);
-                passes.Process(x);
+                linear.Process(x);
+                driven.Process(x);
                 for(Output output : {Output::kLow, Output::kHigh, Output::kBand})
                 {
                     worst = std::max(
-                        worst, static_cast<double>(std::fabs(Read(folded, output) - Read(passes, output))));
+                        worst, static_cast<double>(std::fabs(Read(linear, output) - Read(driven, output))));
                 }
             }
             EXPECT_LT(worst, 2e-4) << "cutoff " << cutoff << " res " << res;
         }
+    }
+}
+
+// The drive's cubic damps the band state: a resonance driven hard loses its peak, a quiet
+// signal passes almost as without drive. Gain of the band-pass at a 1 kHz cutoff,
+// resonance 0.9, driven against undriven (measured: -0.59, -6.1, -17.9 and -33.1 dB
+// for the cases below; the double-sampled filter this one replaced: -0.60, -6.1, -17.8
+// and -32.6 dB).
+TEST(Svf, TheDriveTamesALoudResonanceAndSparesAQuietSignal)
+{
+    struct Case
+    {
+        float  amplitude;
+        float  drive;
+        double min_db;
+        double max_db;
+    };
+    const std::vector<Case> cases = {
+        {0.001f, 1.0f, -1.0, 0.0},
+        {0.01f, 0.5f, -9.0, -3.0},
+        {0.1f, 0.5f, -24.0, -12.0},
+        {1.0f, 1.0f, -40.0, -25.0},
+    };
+    constexpr float kCutoff = 1000.0f;
+    for(const Case& c : cases)
+    {
+        Svf                linear = MakeFilter(kCutoff, 0.9f);
+        Svf                driven = MakeFilter(kCutoff, 0.9f);
+        std::vector<float> linear_out;
+        std::vector<float> driven_out;
+        driven.SetDrive(c.drive);
+        for(int n = 0; n < 9600 + 16384; ++n)
+        {
+            const float x = c.amplitude * static_cast<float>(std::sin(2.0 * kPi * kCutoff * n / kSampleRate));
+            linear.Process(x);
+            driven.Process(x);
+            if(n >= 9600)
+            {
+                linear_out.push_back(linear.Band());
+                driven_out.push_back(driven.Band());
+            }
+        }
+        const double change =
+            analysis::AmplitudeDb(analysis::ToneAmplitude(driven_out, kCutoff, kSampleRate)
+                                  / analysis::ToneAmplitude(linear_out, kCutoff, kSampleRate));
+        EXPECT_GE(change, c.min_db) << "amplitude " << c.amplitude << " drive " << c.drive;
+        EXPECT_LE(change, c.max_db) << "amplitude " << c.amplitude << " drive " << c.drive;
     }
 }
 

@@ -147,4 +147,27 @@ TEST(NoteConversions, MapRescalesWithTruncatingIntegerArithmetic)
             << "map(" << r.x << ", " << r.in_min << ", " << r.in_max << ", " << r.out_min << ", " << r.out_max
             << ")";
 }
+TEST(NoteConversions, MapAgreesWithSigned64BitArithmeticOverTheWholeRange)
+{
+    // The reference: the rescaling in 64-bit signed arithmetic, cut to 16 bits.
+    const auto reference = [](int x, int in_min, int in_max, int out_min, int out_max) {
+        if(in_max == in_min)
+            return (uint16_t)out_min;
+        const int64_t scaled = (int64_t)(x - in_min) * (out_max - out_min) / (in_max - in_min);
+        return (uint16_t)(scaled + out_min);
+    };
+    uint32_t state = 12345;
+    const auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        // Now and then an end of the range, where the products are largest.
+        const uint16_t value = (uint16_t)(state >> 16);
+        return (state & 0x700) == 0 ? (uint16_t)(value & 1 ? 65535 : 0) : value;
+    };
+    for(int i = 0; i < 200000; i++)
+    {
+        const uint16_t x = next(), in_min = next(), in_max = next(), out_min = next(), out_max = next();
+        ASSERT_EQ(map(x, in_min, in_max, out_min, out_max), reference(x, in_min, in_max, out_min, out_max))
+            << "map(" << x << ", " << in_min << ", " << in_max << ", " << out_min << ", " << out_max << ")";
+    }
+}
 }  // namespace
