@@ -22,7 +22,7 @@ constexpr float   kDepthMs[kNumLines] = {1.0f, 1.1f, 1.7f, 0.6f, 1.0f, 1.1f, 1.7
 constexpr float   kRateHz[kNumLines]  = {3.100f, 3.500f, 1.110f, 3.973f, 2.341f, 1.897f, 0.891f, 3.221f};
 constexpr int32_t kSeed[kNumLines]    = {1966, 29491, 22937, 9830, 20643, 22937, 29491, 14417};
 // Beyond the longest swept delay: the interpolator reaches one sample past the integer
-// delay, and the float offset may overshoot its ramp by a rounding step.
+// delay, and a fixed-point ramp may end up to 0.2 samples beyond its target.
 constexpr uint32_t kLengthMargin = 4;
 // Each line keeps a copy of its first sample past its end, so the two neighbours of a
 // read are always contiguous. It is refreshed once the writer has passed it, long before
@@ -99,10 +99,10 @@ int ReverbSc::Init(float sample_rate)
         filter_state_[i] = 0.0f;
         start += LineLength(i, sample_rate_) + kMirror;
 
-        base_delay_[i]         = kBaseDelay[i] * sample_rate_ / kTableRate;
-        depth_[i]              = kDepthMs[i] * 0.001f * sample_rate_;
-        segment_length_[i]     = static_cast<int32_t>(sample_rate_ / kRateHz[i] + 0.5f);
-        seed_[i]               = kSeed[i];
+        base_delay_[i]     = kBaseDelay[i] * sample_rate_ / kTableRate;
+        depth_[i]          = kDepthMs[i] * 0.001f * sample_rate_;
+        segment_length_[i] = static_cast<int32_t>(sample_rate_ / kRateHz[i] + 0.5f);
+        seed_[i]           = kSeed[i];
         // The writer starts at the ring's start: every read lies before it, at the end.
         delay_[i] = FixedDelay(base_delay_[i] + SeedOffset(i)) - (length_[i] << kFracBits);
         StartSegment(i);

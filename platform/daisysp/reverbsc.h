@@ -64,10 +64,10 @@ class ReverbSc
     void UpdateFilterGains();
 
     // The lines, field by field (structure of arrays).
-    float*    write_[kNumLines];         // where the next sample goes
-    float*    start_[kNumLines];         // the ring's first sample in buffer_
-    int32_t   length_[kNumLines];        // ring length in samples; a copy of the first follows
-    float     base_delay_[kNumLines];    // samples
+    float*  write_[kNumLines];       // where the next sample goes
+    float*  start_[kNumLines];       // the ring's first sample in buffer_
+    int32_t length_[kNumLines];      // ring length in samples; a copy of the first follows
+    float   base_delay_[kNumLines];  // samples
     // The read distance and its per-sample change during this segment, in fixed point
     // (kFracBits in reverbsc.cpp): exact steps, and the whole and fractional parts by a
     // shift and a mask. Until the reader has followed the writer past the ring's start,
@@ -75,8 +75,8 @@ class ReverbSc
     // without a test per sample (TrueDelay gives it back).
     int32_t delay_[kNumLines];
     int32_t delay_step_[kNumLines];
-    float     filter_state_[kNumLines];
-    int32_t   segment_left_[kNumLines];  // as of the last event
+    float   filter_state_[kNumLines];
+    int32_t segment_left_[kNumLines];  // as of the last event
     // Per-line modulation constants and generator state.
     int32_t seed_[kNumLines];
     int32_t segment_length_[kNumLines];
