@@ -92,6 +92,38 @@ float UtilExp2(float x)
     return p * scale;
 }
 
+float UtilModFactor(uint8_t aModSource)
+{
+    switch(aModSource)
+    {
+        case 1:
+        case 2:
+        case 3: return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        {
+            const int k = aModSource - 4;
+            return fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
+        }
+        case 10: return (float)modSources.midiPitch / 127.0f;
+        case 11: return (float)modSources.midiVelocity / 127.0f;
+        case 12:
+        case 13:
+        case 14: return modSources.smValue[aModSource - 12];
+        case 15:
+        case 16:
+        case 17: return modSources.smGate[aModSource - 15];
+        case 18: return modSources.audioIn;
+        case 19:
+        case 20: return modSources.egValue[aModSource - 19];
+        default: return 1.0f;
+    }
+}
+
 // The usual MIDI tuning: note 69 is A4 at 440 Hz, twelve notes to the octave.
 static inline float MidiNoteHz(uint8_t aNote)
 {
@@ -1114,20 +1146,13 @@ float mtoval(uint8_t midiPitch)
 // ---------------------------------------------------------------------------------
 // The control loop
 
-// The control loop's one copy of the source lookup, for both CV outputs and both
-// gates; the audio callback keeps its own inline copies for speed.
-[[gnu::noinline]] static float ControlModFactor(uint8_t aModSource)
-{
-    return ModFactor(aModSource);
-}
-
 // The DAC code of a modulation value on the 12-bit scale: f x 4096 - 1, truncated.
 // Out-of-range values convert as the M7's saturating float-to-unsigned conversion
 // does (negatives and NaN to 0, 2^32 and above to all ones), then the low 16 bits
 // are handed to the DAC unclipped.
 static uint16_t ModFactorCode(uint8_t aModSource)
 {
-    const float code = ControlModFactor(aModSource) * 4096.0f - 1.0f;
+    const float code = ModFactor(aModSource) * 4096.0f - 1.0f;
     if(!(code > 0.0f))
         return 0;
     if(code >= 4294967296.0f)
@@ -1143,13 +1168,13 @@ static void WriteCVOutput(uint8_t aModSource, DacHandle::Channel aChannel)
     hardware.dac.WriteValue(aChannel, code);
 }
 
-// One copy for both gates: inlined, each took its own copy of the source lookup. On
-// while the source is strictly above the level, as GateOn has it.
+// One copy for both gates. On while the source is strictly above the level, as
+// GateOn has it.
 [[gnu::noinline]] static void WriteGateOutput(GPIO& aGate, uint8_t aModSource, float aLevel)
 {
     if(aModSource == 0)
         return;
-    aGate.Write(ControlModFactor(aModSource) > aLevel);
+    aGate.Write(ModFactor(aModSource) > aLevel);
 }
 
 // Compiled for size: the bring-up runs once and the control loop's pass every 25 ms

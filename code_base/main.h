@@ -356,38 +356,16 @@ extern float                     sysSampleRate;
 extern HuxFlashResult            sysFlashResult;
 extern bool                      uiRedraw;
 
-// The value of a modulation source, from either context. Inline: the audio callback
-// reads up to 23 sources a frame, and a call costs as much as the lookup itself.
+// The value of a modulation source 1-20 (any other number reads as 1).
+float UtilModFactor(uint8_t aModSource);
+
+// The value of a modulation source, from either context. No source, the most common
+// setting, is answered inline; the sources themselves are read by one out-of-line
+// copy, since the audio callback's 23 reads, each a copy of the lookup, took 3.8 KB
+// of the board's flash.
 inline float ModFactor(uint8_t aModSource)
 {
-    switch(aModSource)
-    {
-        case 1:
-        case 2:
-        case 3: return modSources.lfoValue[aModSource - 1] + fxSettings.lfoOffset[aModSource - 1];
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        {
-            const int k = aModSource - 4;
-            return fmaf(modSources.cvValue[k], fxSettings.cvAmp[k], fxSettings.cvOffset[k]);
-        }
-        case 10: return (float)modSources.midiPitch / 127.0f;
-        case 11: return (float)modSources.midiVelocity / 127.0f;
-        case 12:
-        case 13:
-        case 14: return modSources.smValue[aModSource - 12];
-        case 15:
-        case 16:
-        case 17: return modSources.smGate[aModSource - 15];
-        case 18: return modSources.audioIn;
-        case 19:
-        case 20: return modSources.egValue[aModSource - 19];
-        default: return 1.0f;
-    }
+    return aModSource == 0 ? 1.0f : UtilModFactor(aModSource);
 }
 
 void FXOscSet();
