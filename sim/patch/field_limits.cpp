@@ -131,6 +131,10 @@ bool SameLetters(std::string_view a, std::string_view b)
 
 std::optional<FieldLimits> LimitsOf(const SettingsField& field)
 {
+    // The unit has no flanger: no page switches it on, and the firmware refuses to
+    // load a record with it set.
+    if(field.name == "flangerOn")
+        return Range(0, 0);
     if(field.type == FieldType::Bool)
         return Range(0, 1);
     // Every modulation-source selector is named for what it modulates, "...Mod".

@@ -29,21 +29,6 @@ int64_t Ulps(T a, T b)
     return x > y ? static_cast<int64_t>(x - y) : static_cast<int64_t>(y - x);
 }
 
-double Glibc(int function, double x)
-{
-    const float xf = static_cast<float>(x);
-    switch(function)
-    {
-        case kPowf2: return powf(2.0f, xf);
-        case kExpf: return expf(xf);
-        case kSinf: return sinf(xf);
-        case kExp: return exp(x);
-        case kSin: return sin(x);
-        case kExpm1: return expm1(x);
-        default: return log(x);
-    }
-}
-
 struct Agreement
 {
     int     differing = 0;
@@ -66,7 +51,7 @@ class NewlibAgainstGlibc : public testing::Test
         for(int function = 0; function < kFunctions; ++function)
             for(int i = 0; i < kPoints; ++i)
             {
-                const double expected = Glibc(function, Argument(function, i));
+                const double expected = Evaluate(function, Argument(function, i));
                 int64_t      ulps;
                 if(function <= kSinf)
                 {

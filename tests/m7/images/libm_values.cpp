@@ -3,29 +3,9 @@
 // functions, doubles for the others.
 #include "libm_values.h"
 
-#include <math.h>
-
 #include "semihosting.h"
 
-namespace
-{
 using namespace libm_values;
-
-double Compute(int function, double x)
-{
-    const float xf = static_cast<float>(x);
-    switch(function)
-    {
-        case kPowf2: return powf(2.0f, xf);
-        case kExpf: return expf(xf);
-        case kSinf: return sinf(xf);
-        case kExp: return exp(x);
-        case kSin: return sin(x);
-        case kExpm1: return expm1(x);
-        default: return log(x);
-    }
-}
-}  // namespace
 
 int main()
 {
@@ -35,7 +15,7 @@ int main()
     for(int function = 0; function < kFunctions; ++function)
         for(int i = 0; i < kPoints; ++i)
         {
-            const double y = Compute(function, Argument(function, i));
+            const double y = Evaluate(function, Argument(function, i));
             if(function <= kSinf)
             {
                 const float yf = static_cast<float>(y);

@@ -3,6 +3,7 @@
 // image that computes them with newlib and the host test that compares them with glibc.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
 
 namespace libm_values
@@ -40,5 +41,22 @@ inline double Argument(int function, int i)
 {
     const Range& r = kRanges[function];
     return r.low + (r.high - r.low) * i / (kPoints - 1);
+}
+
+// A function at an argument, with whichever C library the program links: newlib on
+// the image, glibc in the host test.
+inline double Evaluate(int function, double x)
+{
+    const float xf = static_cast<float>(x);
+    switch(function)
+    {
+        case kPowf2: return powf(2.0f, xf);
+        case kExpf: return expf(xf);
+        case kSinf: return sinf(xf);
+        case kExp: return exp(x);
+        case kSin: return sin(x);
+        case kExpm1: return expm1(x);
+        default: return log(x);
+    }
 }
 }  // namespace libm_values
