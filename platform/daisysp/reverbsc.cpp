@@ -6,6 +6,7 @@
 
 #include "clamp.h"
 #include "portable_math.h"
+#include "settle.h"
 
 namespace daisysp
 {
@@ -22,26 +23,24 @@ constexpr float   kDepthMs[kNumLines] = {1.0f, 1.1f, 1.7f, 0.6f, 1.0f, 1.1f, 1.7
 constexpr float   kRateHz[kNumLines]  = {3.100f, 3.500f, 1.110f, 3.973f, 2.341f, 1.897f, 0.891f, 3.221f};
 constexpr int32_t kSeed[kNumLines]    = {1966, 29491, 22937, 9830, 20643, 22937, 29491, 14417};
 // Beyond the longest swept delay: the interpolator reaches one sample past the integer
-// delay, and a fixed-point ramp may end up to 0.2 samples beyond its target.
+// delay.
 constexpr uint32_t kLengthMargin = 4;
 // Each line keeps a copy of its first sample past its end, so the two neighbours of a
 // read are always contiguous. It is refreshed once the writer has passed it, long before
 // the reader (a whole delay behind) comes to it.
 constexpr int32_t kMirror = 1;
 // Read distances in fixed point: 13 integer bits hold the longest line at 48 kHz (and
-// kMaxSampleRate must not rise without them); a step of 2^-18 sample per sample is 0.2
-// samples over the longest segment.
-constexpr int     kFracBits  = 18;
-constexpr int32_t kFracMask  = (1 << kFracBits) - 1;
-constexpr float   kFracScale = static_cast<float>(1 << kFracBits);
+// kMaxSampleRate must not rise without them), and the fraction's 16 bits convert to a
+// float in one instruction (FractionOf). A ramp's step is rounded towards zero, so it
+// ends short of its target by less than a segment's length in 2^-16 sample steps (at
+// most 0.82 samples), never past it; the next ramp starts from where it ended.
+constexpr int   kFracBits  = 16;
+constexpr float kFracScale = static_cast<float>(1 << kFracBits);
 // A junction of eight lines scatters losslessly with 2/8 of the sum.
 constexpr float kJunctionGain = 0.25f;
 constexpr float kOutputGain   = 0.35f;
 constexpr float kMaxLpRatio   = 0.45f;
 constexpr float kPi           = 3.14159265f;
-// Filter states below this are flushed, so a dying tail ends at exact zero instead of
-// running through denormals.
-constexpr float kFlushLevel = 1e-15f;
 // Inputs are limited to +80 dBFS: far beyond any signal, and low enough that even at the
 // highest feedback the lines stay far from overflowing.
 constexpr float kInputLimit = 1e4f;
@@ -81,6 +80,22 @@ int32_t FixedDelay(float samples)
     return static_cast<int32_t>(samples * kFracScale);
 }
 
+// The fraction of a fixed-point distance, its low 16 bits. The Cortex-M7 converts the
+// low half of a register as a 16-bit fixed-point number in one instruction, which the
+// compiler does not choose by itself; elsewhere the same exact value by a mask and a
+// conversion.
+inline float FractionOf(int32_t fixed)
+{
+    static_assert(kFracBits == 16, "the conversion takes the low 16 bits");
+#if defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP)
+    float fraction;
+    __asm__("vmov %0, %1\n\tvcvt.f32.u16 %0, %0, #16" : "=t"(fraction) : "r"(fixed));
+    return fraction;
+#else
+    return static_cast<float>(fixed & 0xFFFF) * (1.0f / kFracScale);
+#endif
+}
+
 }  // namespace
 
 int ReverbSc::Init(float sample_rate)
@@ -93,10 +108,11 @@ int ReverbSc::Init(float sample_rate)
     uint32_t start = 0;
     for(int i = 0; i < kNumLines; ++i)
     {
-        start_[i]        = buffer_ + start;
-        write_[i]        = start_[i];
-        length_[i]       = static_cast<int32_t>(LineLength(i, sample_rate_));
-        filter_state_[i] = 0.0f;
+        Line& line     = lines_[i];
+        start_[i]      = buffer_ + start;
+        line.write_end = start_[i];
+        length_[i]     = static_cast<int32_t>(LineLength(i, sample_rate_));
+        line.state     = 0.0f;
         start += LineLength(i, sample_rate_) + kMirror;
 
         base_delay_[i]     = kBaseDelay[i] * sample_rate_ / kTableRate;
@@ -104,17 +120,18 @@ int ReverbSc::Init(float sample_rate)
         segment_length_[i] = static_cast<int32_t>(sample_rate_ / kRateHz[i] + 0.5f);
         seed_[i]           = kSeed[i];
         // The writer starts at the ring's start: every read lies before it, at the end.
-        delay_[i] = FixedDelay(base_delay_[i] + SeedOffset(i)) - (length_[i] << kFracBits);
+        line.delay_end = FixedDelay(base_delay_[i] + SeedOffset(i)) - (length_[i] << kFracBits);
         StartSegment(i);
     }
+    // As if a countdown had just run out.
     event_span_ = 0;
+    countdown_  = 0;
     HandleEvents();
     junction_ = 0.0f;
     for(float& sample : buffer_)
         sample = 0.0f;
-    feedback_    = 0.97f;
-    lp_freq_     = 10000.0f;
-    flush_level_ = kFlushLevel;
+    feedback_ = 0.97f;
+    lp_freq_  = 10000.0f;
     UpdateFilterGains();
     return sample_rate_ == sample_rate ? 0 : 1;
 }
@@ -127,7 +144,8 @@ float ReverbSc::SeedOffset(int i) const
 
 int32_t ReverbSc::TrueDelay(int i) const
 {
-    return delay_[i] < 0 ? delay_[i] + (length_[i] << kFracBits) : delay_[i];
+    const int32_t delay = lines_[i].delay_end;
+    return delay < 0 ? delay + (length_[i] << kFracBits) : delay;
 }
 
 void ReverbSc::StartSegment(int i)
@@ -135,16 +153,19 @@ void ReverbSc::StartSegment(int i)
     seed_[i]             = NextSeed(seed_[i]);
     const int32_t target = FixedDelay(base_delay_[i] + SeedOffset(i));
     // The ramp ends short of its target by less than a segment's length in fixed-point
-    // steps (at most 0.2 samples); the next segment starts from where it ended.
-    delay_step_[i]   = (target - TrueDelay(i)) / segment_length_[i];
-    segment_left_[i] = segment_length_[i];
+    // steps; the next segment starts from where it ended.
+    lines_[i].delay_step = (target - TrueDelay(i)) / segment_length_[i];
+    segment_left_[i]     = segment_length_[i];
 }
 
+// Runs when the countdown has run out: every line's write position and read distance are
+// then the ones held for the event.
 void ReverbSc::HandleEvents()
 {
     int32_t next = std::numeric_limits<int32_t>::max();
     for(int i = 0; i < kNumLines; ++i)
     {
+        Line& line = lines_[i];
         segment_left_[i] -= event_span_;
         if(segment_left_[i] <= 0)
             StartSegment(i);
@@ -154,12 +175,12 @@ void ReverbSc::HandleEvents()
         // one of them when it matters.
         float* const  start   = start_[i];
         const int32_t length  = length_[i];
-        int32_t       written = static_cast<int32_t>(write_[i] - start);
+        int32_t       written = static_cast<int32_t>(line.write_end - start);
         if(written == length)
         {
-            write_[i] = start;
-            written   = 0;
-            delay_[i] -= length << kFracBits;
+            line.write_end = start;
+            written        = 0;
+            line.delay_end -= length << kFracBits;
         }
         else if(written == kMirror)
         {
@@ -175,76 +196,84 @@ void ReverbSc::HandleEvents()
         // The step holds until the segment's end, itself an event. The delay changes by far
         // less than a sample a sample, so the reader passes the start exactly then and
         // reads the ring's end only while it must (the newer neighbour at most the copy).
-        if(delay_[i] < 0)
+        if(line.delay_end < 0)
         {
             const int32_t ahead = TrueDelay(i) - (written << kFracBits);
             if(ahead < 0)
-                delay_[i] += length << kFracBits;
+                line.delay_end += length << kFracBits;
             else
-                next = std::min(next, ahead / ((1 << kFracBits) - delay_step_[i]) + 1);
+                next = std::min(next, ahead / ((1 << kFracBits) - line.delay_step) + 1);
         }
     }
-    until_event_ = next;
-    event_span_  = next;
+    // Each line's positions as they will be when this countdown runs out.
+    for(Line& line : lines_)
+    {
+        line.write_end += next;
+        line.delay_end += line.delay_step * next;
+    }
+    countdown_  = -next;
+    event_span_ = next;
 }
 
-inline float ReverbSc::ProcessLine(int i, float in, const Gains& g)
+inline float ReverbSc::ProcessLine(int i, float in, int32_t countdown, const Gains& g)
 {
-    const float  state = filter_state_[i];
-    float* const write = write_[i];
-    float* const next  = write + 1;
+    Line&        line  = lines_[i];
+    const float  state = line.state;
+    float* const write = line.write_end + countdown;
     *write             = in - state;
-    write_[i]          = next;
 
     // Distance 0 is the sample just written. The read lies between distances whole and
-    // whole + 1, frac of the way from the newer sample to the older one.
-    const int32_t delay = delay_[i];
-    delay_[i]           = delay + delay_step_[i];
-    const int32_t whole = delay >> kFracBits;
-    const float   frac  = static_cast<float>(delay & kFracMask) * (1.0f / kFracScale);
-    // Just past the newer neighbour, taken from the next write position (which the store
-    // has left in a register). While the reader is behind the ring's start the distance is
-    // held less the ring's length, and this lands at the ring's end, where the newer
-    // neighbour may be the copy of the first sample.
-    const float* const x = next - whole;
+    // whole + 1, frac of the way from the newer sample to the older one. While the reader
+    // is behind the ring's start the distance is held less the ring's length, and this
+    // lands at the ring's end, where the newer neighbour may be the copy of the first
+    // sample.
+    const int32_t      delay = line.delay_end + line.delay_step * countdown;
+    const float* const newer = write - (delay >> kFracBits);
+    const float        frac  = FractionOf(delay);
 
     // Linear interpolation. The sweep is slow (a few samples' change of delay over a third
     // of a second), so frac moves slowly and its high-frequency loss (at most 2 dB at
     // 10 kHz, halfway between two samples) acts as a little more damping; the loop's own
-    // low-pass takes far more.
-    const float newer = x[-1];
-    const float read  = newer + frac * (x[-2] - newer);
+    // low-pass takes far more. Fused multiply-adds are exact on every processor, so they
+    // give the same bits everywhere.
+    const float read = std::fma(frac, newer[-1] - newer[0], newer[0]);
 
-    float next_state = g.pole * state + g.gain * read;
-    // x - x is zero for the finite state; unlike the constant 0 it needs no register.
-    if(std::fabs(next_state) < g.flush_level)
-        next_state -= next_state;
-    filter_state_[i] = next_state;
+    const float next_state = SettleScaled(std::fma(g.pole, state, g.gain * read));
+    line.state             = next_state;
     return next_state;
 }
 
-int ReverbSc::Process(const float& in1, const float& in2, float* out1, float* out2)
+ReverbSc::Frame ReverbSc::ProcessFrame(float in1, float in2)
 {
-    // Even lines take the left input and feed the left output, odd lines the right.
-    const float left_in  = LimitSample(in1, kInputLimit) + junction_;
-    const float right_in = LimitSample(in2, kInputLimit) + junction_;
-    // The filter's gains and the flush level held in registers for all eight lines: the
-    // lines' stores could alias the members, and the compiler would reload a constant.
-    const Gains g{pole_, gain_, flush_level_};
-    float       left  = ProcessLine(0, left_in, g);
-    float       right = ProcessLine(1, right_in, g);
+    // One test for the usual frame, whose samples together stay within the limit (NaN
+    // fails it too).
+    if(!(std::fabs(in1) + std::fabs(in2) <= kInputLimit))
+    {
+        in1 = LimitSample(in1, kInputLimit);
+        in2 = LimitSample(in2, kInputLimit);
+    }
+    // The lines, the states and the junction hold the signal scaled by kSettleScale, so
+    // that the filter states settle by truncation; the scaling is exact, and undone at the
+    // output. Even lines take the left input and feed the left output, odd lines the right.
+    const float left_in  = std::fma(in1, kSettleScale, junction_);
+    const float right_in = std::fma(in2, kSettleScale, junction_);
+    // The filter's gains and the countdown held in registers for all eight lines: the
+    // lines' stores could alias the members, and the compiler would reload them.
+    const Gains   g{pole_, gain_};
+    const int32_t countdown = countdown_;
+    float         left      = ProcessLine(0, left_in, countdown, g);
+    float         right     = ProcessLine(1, right_in, countdown, g);
 #pragma GCC unroll 3
     for(int i = 2; i < kNumLines; i += 2)
     {
-        left += ProcessLine(i, left_in, g);
-        right += ProcessLine(i + 1, right_in, g);
+        left += ProcessLine(i, left_in, countdown, g);
+        right += ProcessLine(i + 1, right_in, countdown, g);
     }
-    if(--until_event_ == 0)
+    countdown_ = countdown + 1;
+    if(countdown_ == 0)
         HandleEvents();
     junction_ = kJunctionGain * (left + right);
-    *out1     = kOutputGain * left;
-    *out2     = kOutputGain * right;
-    return 0;
+    return {kOutputGain / kSettleScale * left, kOutputGain / kSettleScale * right};
 }
 
 void ReverbSc::SetFeedback(const float& fb)

@@ -28,4 +28,20 @@ inline float Settle(float x)
     return keep ? x : 0.0f;
 }
 
+// A loop can settle its state more cheaply when it keeps that state scaled by
+// kSettleScale (a power of two, so the scaling is exact both ways and changes no
+// rounding) and truncates it toward zero at every step. Every float from 2^23 up is a
+// whole number, so states above 2^-27 in real units pass untouched; below that,
+// truncation drops less than one unit (8.9e-16 in real units), and every state is 0 or
+// at least one unit, never near the denormals. Truncation only ever shrinks a
+// magnitude, so a tail with no input ends at exact zero. One instruction on the
+// Cortex-M7 (VRINTZ) and in WebAssembly (f32.trunc), exact everywhere. The loop's input
+// must be finite: a NaN or an infinity would stay.
+constexpr float kSettleScale = 1125899906842624.0f;  // 2^50
+
+inline float SettleScaled(float scaled)
+{
+    return __builtin_truncf(scaled);
+}
+
 }  // namespace daisysp
