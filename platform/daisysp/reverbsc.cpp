@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "clamp.h"
+#include "fixed_point.h"
 #include "portable_math.h"
 #include "settle.h"
 
@@ -31,11 +32,12 @@ constexpr uint32_t kLengthMargin = 4;
 constexpr int32_t kMirror = 1;
 // Read distances in fixed point: 13 integer bits hold the longest line at 48 kHz (and
 // kMaxSampleRate must not rise without them), and the fraction's 16 bits convert to a
-// float in one instruction (FractionOf). A ramp's step is rounded towards zero, so it
+// float in one instruction (LowHalfAsFraction). A ramp's step is rounded towards zero, so it
 // ends short of its target by less than a segment's length in 2^-16 sample steps (at
 // most 0.82 samples), never past it; the next ramp starts from where it ended.
 constexpr int   kFracBits  = 16;
 constexpr float kFracScale = static_cast<float>(1 << kFracBits);
+static_assert(kFracBits == 16, "the fraction is read as the low half of the distance");
 // A junction of eight lines scatters losslessly with 2/8 of the sum.
 constexpr float kJunctionGain = 0.25f;
 constexpr float kOutputGain   = 0.35f;
@@ -78,22 +80,6 @@ int32_t NextSeed(int32_t seed)
 int32_t FixedDelay(float samples)
 {
     return static_cast<int32_t>(samples * kFracScale);
-}
-
-// The fraction of a fixed-point distance, its low 16 bits. The Cortex-M7 converts the
-// low half of a register as a 16-bit fixed-point number in one instruction, which the
-// compiler does not choose by itself; elsewhere the same exact value by a mask and a
-// conversion.
-inline float FractionOf(int32_t fixed)
-{
-    static_assert(kFracBits == 16, "the conversion takes the low 16 bits");
-#if defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP)
-    float fraction;
-    __asm__("vmov %0, %1\n\tvcvt.f32.u16 %0, %0, #16" : "=t"(fraction) : "r"(fixed));
-    return fraction;
-#else
-    return static_cast<float>(fixed & 0xFFFF) * (1.0f / kFracScale);
-#endif
 }
 
 }  // namespace
@@ -229,7 +215,7 @@ inline float ReverbSc::ProcessLine(int i, float in, int32_t countdown, const Gai
     // sample.
     const int32_t      delay = line.delay_end + line.delay_step * countdown;
     const float* const newer = write - (delay >> kFracBits);
-    const float        frac  = FractionOf(delay);
+    const float        frac  = LowHalfAsFraction(delay);
 
     // Linear interpolation. The sweep is slow (a few samples' change of delay over a third
     // of a second), so frac moves slowly and its high-frequency loss (at most 2 dB at

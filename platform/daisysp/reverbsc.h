@@ -63,7 +63,7 @@ class ReverbSc
     // back but the filter's state.
     struct Line
     {
-        float*  write_end;  // where the write goes once the countdown has run out
+        float* write_end;  // where the write goes once the countdown has run out
         // The read distance then, and its change per sample during this segment, in fixed
         // point (kFracBits in reverbsc.cpp): exact steps, and the whole and fractional parts
         // by a shift and the low bits. Until the reader has followed the writer past the

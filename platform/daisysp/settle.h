@@ -8,10 +8,11 @@
 namespace daisysp
 {
 
-// Magnitudes below this are taken as silence: a decaying loop reaches exact zero there
-// instead of running on through denormal numbers, which are slow on many processors.
-// Flush-to-zero modes of the hardware are not relied on (the host and the board differ).
-constexpr float kSettleLevel = 1e-15f;
+// Magnitudes below this (2^-50, 8.9e-16) are taken as silence: a decaying loop reaches
+// exact zero there instead of running on through denormal numbers, which are slow on many
+// processors. Flush-to-zero modes of the hardware are not relied on (the host and the
+// board differ). A power of two, so that the tests below need no constants from memory.
+constexpr float kSettleLevel = 8.8817841970012523e-16f;
 
 // x, or 0 when |x| is below kSettleLevel or x is not finite (NaN, +-inf): a loop that took
 // in a bad sample drops it instead of carrying it for ever. One shifted subtraction and
@@ -20,11 +21,20 @@ constexpr float kSettleLevel = 1e-15f;
 // infinity's only for magnitudes in [kSettleLevel, largest finite float].
 inline float Settle(float x)
 {
-    constexpr uint32_t kLow      = 0x26901D7Du << 1;  // bits of 1e-15f
+    constexpr uint32_t kLow      = 0x26800000u << 1;  // bits of kSettleLevel
     constexpr uint32_t kInfinity = 0x7F800000u << 1;
     uint32_t           bits;
     std::memcpy(&bits, &x, sizeof bits);
-    const bool keep = (bits << 1) - kLow < kInfinity - kLow;
+    uint32_t minus_low;
+#if defined(__GNUC__) && defined(__arm__)
+    // Both constants would fit in the instructions, but then the shift and the subtraction
+    // take two; from a register they take one. Set by an instruction the compiler cannot
+    // see into, it stays in one register for every Settle of a loop.
+    __asm__("mov %0, %1" : "=r"(minus_low) : "i"(0u - kLow));
+#else
+    minus_low = 0u - kLow;
+#endif
+    const bool keep = (bits << 1) + minus_low < kInfinity - kLow;
     return keep ? x : 0.0f;
 }
 
@@ -32,12 +42,13 @@ inline float Settle(float x)
 // kSettleScale (a power of two, so the scaling is exact both ways and changes no
 // rounding) and truncates it toward zero at every step. Every float from 2^23 up is a
 // whole number, so states above 2^-27 in real units pass untouched; below that,
-// truncation drops less than one unit (8.9e-16 in real units), and every state is 0 or
-// at least one unit, never near the denormals. Truncation only ever shrinks a
+// truncation drops less than one unit (kSettleLevel in real units), and every state is 0
+// or at least one unit, never near the denormals. Truncation only ever shrinks a
 // magnitude, so a tail with no input ends at exact zero. One instruction on the
 // Cortex-M7 (VRINTZ) and in WebAssembly (f32.trunc), exact everywhere. The loop's input
 // must be finite: a NaN or an infinity would stay.
 constexpr float kSettleScale = 1125899906842624.0f;  // 2^50
+static_assert(kSettleScale * kSettleLevel == 1.0f, "a unit of the scaled state is kSettleLevel");
 
 inline float SettleScaled(float scaled)
 {
