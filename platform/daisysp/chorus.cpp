@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "fixed_point.h"
+#include "settle.h"
 
 namespace daisysp
 {
@@ -14,8 +16,8 @@ constexpr float kMinDelayMs    = 0.1f;
 constexpr float kDelayRangeMs  = 7.9f;
 // The read stays at least one sample behind the write, so its four neighbours exist.
 constexpr float kMinDelaySamples = 1.0f;
-// Feedback below this is flushed to zero, so a dying tail never turns denormal.
-constexpr float kFlushLevel = 1e-15f;
+// Read distances in 16.16 fixed point.
+constexpr float kFixedScale = 65536.0f;
 // Inputs are limited to +80 dBFS, far beyond any signal: with the feedback below 1 the
 // lines then stay finite whatever comes in (NaN reads as silence).
 constexpr float  kInputLimit           = 1e4f;
@@ -25,6 +27,11 @@ constexpr float  kInvQuarterPhaseSteps = 4.0f / 4294967296.0f;
 constexpr float kSin1 = 1.5703201f;
 constexpr float kSin3 = -0.6421132f;
 constexpr float kSin5 = 0.0718611f;
+
+int32_t FixedDelay(float samples)
+{
+    return static_cast<int32_t>(samples * kFixedScale);
+}
 
 }  // namespace
 
@@ -58,30 +65,30 @@ void Chorus::Init(float sample_rate)
     // The first segment starts and ends at the base delay.
     for(Voice& voice : voices_)
     {
-        voice.delay        = voice.base_delay;
-        voice.delay_target = voice.base_delay;
-        voice.delay_step   = 0.0f;
+        voice.delay        = FixedDelay(voice.base_delay);
+        voice.delay_target = voice.delay;
+        voice.delay_step   = 0;
     }
-    lfo_countdown_ = 0;
+    // The first sample updates the LFOs.
+    lfo_countdown_ = 1;
 }
 
-inline float Chorus::ProcessVoice(Voice& voice, float in)
+// What the voice writes into its line: the input and the feedback, settled. Fused
+// multiply-adds are exact on every processor, so they give the same bits everywhere.
+inline float Chorus::Feed(const Voice& voice, float in) const
 {
-    float feed = in + voice.feedback * voice.last_tap;
-    if(std::fabs(feed) < kFlushLevel)
-        feed = 0.0f;
-    voice.line[write_] = feed;
-    if(write_ < kMirror)
-        voice.line[kLineSize + write_] = feed;
+    return SettleScaled(std::fma(voice.feedback, voice.last_tap, in));
+}
 
+inline float Chorus::Tap(Voice& voice) const
+{
     // The LFO moves the delay along straight segments between its updates.
-    const float delay = voice.delay;
-    voice.delay += voice.delay_step;
-    const int32_t whole = static_cast<int32_t>(delay);
-    const float   t     = delay - static_cast<float>(whole);
+    const int32_t delay = voice.delay;
+    voice.delay         = delay + voice.delay_step;
     // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
     // distances whole + 2 down to whole - 1, contiguous thanks to the mirrored start.
-    const float* x     = voice.line + ((write_ - static_cast<uint32_t>(whole) - 2) & kLineMask);
+    const float* x     = voice.line + ((write_ - 2 - static_cast<uint32_t>(delay >> 16)) & kLineMask);
+    const float  t     = LowHalfAsFraction(delay);
     const float  older = x[0];
     const float  x1    = x[1];
     const float  x0    = x[2];
@@ -91,9 +98,9 @@ inline float Chorus::ProcessVoice(Voice& voice, float in)
     const float c   = 0.5f * (x1 - newer);
     const float v   = x0 - x1;
     const float w   = c + v;
-    const float a   = w + v + 0.5f * (older - x0);
+    const float a   = std::fma(0.5f, older - x0, w + v);
     const float b   = w + a;
-    const float tap = ((a * t - b) * t + c) * t + x0;
+    const float tap = std::fma(std::fma(std::fma(a, t, -b), t, c), t, x0);
     voice.last_tap  = tap;
     return tap;
 }
@@ -109,25 +116,33 @@ void Chorus::AdvanceLfo(Voice& voice)
     // Starting from the last target exactly keeps rounding from piling up; both ends are
     // one sample or more (the setters see to that), so every point between them is too.
     voice.delay        = voice.delay_target;
-    voice.delay_target = voice.base_delay + voice.sweep * lfo;
-    voice.delay_step   = (voice.delay_target - voice.delay) * (1.0f / kLfoInterval);
+    voice.delay_target = FixedDelay(voice.base_delay + voice.sweep * lfo);
+    voice.delay_step   = (voice.delay_target - voice.delay) / static_cast<int32_t>(kLfoInterval);
 }
 
 float Chorus::Process(float in)
 {
-    in = LimitSample(in, kInputLimit);
-    if(lfo_countdown_ == 0)
+    in = LimitSample(in, kInputLimit) * kSettleScale;
+    if(--lfo_countdown_ == 0)
     {
         AdvanceLfo(voices_[0]);
         AdvanceLfo(voices_[1]);
         lfo_countdown_ = kLfoInterval;
     }
-    --lfo_countdown_;
-    const float a = ProcessVoice(voices_[0], in);
-    const float b = ProcessVoice(voices_[1], in);
+    const float feed0       = Feed(voices_[0], in);
+    const float feed1       = Feed(voices_[1], in);
+    voices_[0].line[write_] = feed0;
+    voices_[1].line[write_] = feed1;
+    if(write_ < kMirror)
+    {
+        voices_[0].line[kLineSize + write_] = feed0;
+        voices_[1].line[kLineSize + write_] = feed1;
+    }
+    const float a = Tap(voices_[0]);
+    const float b = Tap(voices_[1]);
     write_        = (write_ + 1) & kLineMask;
-    left_         = voices_[0].gain_left * a + voices_[1].gain_left * b;
-    right_        = voices_[0].gain_right * a + voices_[1].gain_right * b;
+    left_         = std::fma(voices_[1].gain_left, b, voices_[0].gain_left * a);
+    right_        = std::fma(voices_[1].gain_right, b, voices_[0].gain_right * a);
     return left_;
 }
 
@@ -144,8 +159,8 @@ void Chorus::SetPan(float panl, float panr)
     const float pans[2] = {Clamp(panl, 0.0f, 1.0f), Clamp(panr, 0.0f, 1.0f)};
     for(int i = 0; i < 2; ++i)
     {
-        voices_[i].gain_left  = 1.0f - pans[i];
-        voices_[i].gain_right = pans[i];
+        voices_[i].gain_left  = (1.0f - pans[i]) / kSettleScale;
+        voices_[i].gain_right = pans[i] / kSettleScale;
     }
 }
 

@@ -57,19 +57,24 @@ class Chorus
 
     struct Voice
     {
-        float    line[kLineSize + kMirror];
+        // The line holds the signal scaled by kSettleScale (settle.h), so that what is fed
+        // back settles by truncation; the scaling is exact, and the output gains undo it.
+        float line[kLineSize + kMirror];
+        // Read distance of this sample and its change per sample until the next LFO
+        // update, in 16.16 fixed point: the whole samples by a shift, the fraction from
+        // the low half in one conversion.
+        int32_t  delay;
+        int32_t  delay_step;
+        int32_t  delay_target;  // where the current segment ends
         uint32_t lfo_phase;
         uint32_t lfo_increment;
         float    base_delay;  // samples
         float    depth;
         float    sweep;  // base_delay x depth: the LFO's reach in samples
-        float    delay;  // read distance of this sample
-        float    delay_step;
-        float    delay_target;  // where the current segment ends
         float    feedback;
-        float    gain_left;
+        float    gain_left;  // over kSettleScale
         float    gain_right;
-        float    last_tap;
+        float    last_tap;  // scaled
     };
 
     // The LFO is evaluated every kLfoInterval samples and the delay ramps linearly in
@@ -77,13 +82,14 @@ class Chorus
     // Hz), and the expensive part of the sweep runs at a sixteenth of the rate.
     static constexpr uint32_t kLfoInterval = 16;
 
-    [[gnu::always_inline]] inline float ProcessVoice(Voice& voice, float in);
+    [[gnu::always_inline]] inline float Feed(const Voice& voice, float in) const;
+    [[gnu::always_inline]] inline float Tap(Voice& voice) const;
     static void                         AdvanceLfo(Voice& voice);
     static void                         UpdateSweep(Voice& voice);
 
     Voice    voices_[2];
     uint32_t write_;
-    uint32_t lfo_countdown_;
+    uint32_t lfo_countdown_;  // samples to the next LFO update, 1 to kLfoInterval
     float    sample_rate_;
     float    left_;
     float    right_;
