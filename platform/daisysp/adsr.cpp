@@ -37,7 +37,6 @@ void Adsr::Init(float sample_rate, int block_size)
     SetTime(ADSR_SEG_RELEASE, kDefaultTime);
     level_   = 0.0f;
     segment_ = ADSR_SEG_IDLE;
-    gate_    = false;
 }
 
 // The one-pole step level += rate (target - level) leaves (1 - rate)^n of the distance

@@ -44,46 +44,45 @@ class Adsr
     }
 
     // The envelope after this step, 0 to 1. A rising gate starts the attack from the
-    // current level, a falling gate the release from the current level.
+    // current level, a falling gate the release from the current level. The gate is held
+    // exactly while the envelope is in its attack or decay (no other call changes the
+    // segment), so the segment itself tells a gate's edges, and the gate then leaves two
+    // segments to tell apart: one comparison for the usual steps (sustaining, idle).
     float Process(bool gate)
     {
-        if(gate && !gate_)
+        if(gate)
         {
-            segment_ = ADSR_SEG_ATTACK;
-        }
-        else if(!gate && (segment_ == ADSR_SEG_ATTACK || segment_ == ADSR_SEG_DECAY))
-        {
-            segment_ = ADSR_SEG_RELEASE;
-        }
-        gate_ = gate;
-        switch(segment_)
-        {
-            case ADSR_SEG_ATTACK:
-                level_ += attack_.rate * (attack_.target - level_);
-                if(level_ >= 1.0f)
-                {
-                    level_   = 1.0f;
-                    segment_ = ADSR_SEG_DECAY;
-                }
-                break;
-            case ADSR_SEG_DECAY:
+            if(segment_ == ADSR_SEG_DECAY)
+            {
                 // Sustaining, the usual state of a held envelope: the step below would
                 // land on the sustain level again, so it is skipped.
-                if(level_ == sustain_)
-                    break;
-                level_ += decay_rate_ * (decay_target_ - level_);
-                if(level_ <= sustain_)
-                    level_ = sustain_;
-                break;
-            case ADSR_SEG_RELEASE:
-                level_ += release_.rate * (release_.target - level_);
-                if(level_ <= 0.0f)
+                if(level_ != sustain_)
                 {
-                    level_   = 0.0f;
-                    segment_ = ADSR_SEG_IDLE;
+                    level_ += decay_rate_ * (decay_target_ - level_);
+                    if(level_ <= sustain_)
+                        level_ = sustain_;
                 }
-                break;
-            default: break;
+                return level_;
+            }
+            // The attack, entered now if the gate has just risen.
+            segment_ = ADSR_SEG_ATTACK;
+            level_ += attack_.rate * (attack_.target - level_);
+            if(level_ >= 1.0f)
+            {
+                level_   = 1.0f;
+                segment_ = ADSR_SEG_DECAY;
+            }
+            return level_;
+        }
+        if(segment_ == ADSR_SEG_IDLE)
+            return level_;
+        // The release, entered now if the gate has just fallen.
+        segment_ = ADSR_SEG_RELEASE;
+        level_ += release_.rate * (release_.target - level_);
+        if(level_ <= 0.0f)
+        {
+            level_   = 0.0f;
+            segment_ = ADSR_SEG_IDLE;
         }
         return level_;
     }
@@ -114,7 +113,6 @@ class Adsr
     float   decay_target_;  // sustain level minus the overshoot
     float   level_;
     uint8_t segment_;
-    bool    gate_;
 };
 
 }  // namespace daisysp
