@@ -180,13 +180,12 @@ void Oscillator::SetFreq(float freq)
     // also for the 895 counts of a 0.01 Hz LFO (a float phase, not a float increment, is
     // what loses low rates); the Nyquist limit keeps the count within 2^31.
     increment_ = static_cast<uint32_t>(limited * counts_per_hz_ + 0.5f);
-    // Turns() drops the low 8 bits, so a sample up to 255 counts past the reach can still
-    // be inside it; at high pitches the reach covers the whole cycle.
-    constexpr uint32_t kWidth     = kHalfWidth;
-    constexpr uint32_t kLongReach = (kHalfTurn - 1u) / kWidth - 256u;
-    const bool         partial    = increment_ < kLongReach;
-    edge_reach_                   = partial ? kWidth * increment_ + 256u : 0u;
-    edge_span_                    = partial ? 2u * edge_reach_ : 0xFFFFFFFFu;
+    // Six samples' worth, and the 255 counts past it where Turns(), which drops the low
+    // 8 bits, still reads a sample as inside: 6 increment + 256 counts, in eighths rounded
+    // up. At high pitches that covers the whole cycle, so every phase takes the tests.
+    static_assert(kHalfWidth % 2 == 0, "6 increment / 8 taken as 3 (increment / 4)");
+    constexpr uint32_t kPerQuarterIncrement = kHalfWidth / 2;
+    edge_reach_ = kPerQuarterIncrement * (increment_ >> 2) + kPerQuarterIncrement + 256u / 8u;
 }
 
 void Oscillator::SetWaveform(uint8_t waveform)

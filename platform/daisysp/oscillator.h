@@ -90,16 +90,17 @@ class Oscillator
         return x * (c1 + x2 * (c3 + x2 * (c5 + x2 * c7)));
     }
 
+    // How far `phase` lies from phase 0, either way round: its size as a signed count
+    // (one less below 0, which only widens the tests below by a count).
+    static uint32_t Distance(uint32_t phase) { return phase ^ (0u - (phase >> 31)); }
+
     // Whether a jump or corner at phase 0 (or, at high pitches, any of its repeats) lies
-    // within the corrections' reach of `phase`, on either side: one unsigned comparison.
-    bool NearEdge(uint32_t phase) const { return phase + edge_reach_ <= edge_span_; }
+    // within the corrections' reach of `phase`, on either side.
+    bool NearEdge(uint32_t phase) const { return (Distance(phase) >> 3) <= edge_reach_; }
     // The same for a pair of them half a turn apart (the square's two jumps, the
-    // triangle's two corners), on the phase within half a turn: one test for both. Where
-    // the span reaches half a turn, every phase lies near one of the two.
-    bool NearEitherOfTwoEdges(uint32_t phase) const
-    {
-        return ((phase + edge_reach_) & (kHalfTurn - 1u)) <= edge_span_;
-    }
+    // triangle's two corners): the phase doubled stands twice as far from phase 0 as
+    // the phase from the nearer of the two, so one test covers both.
+    bool NearEitherOfTwoEdges(uint32_t phase) const { return (Distance(phase << 1) >> 4) <= edge_reach_; }
 
     // The band-limited waveforms near their jumps or corners, times the amplitude. Out
     // of line, and reached by a tail call, so that Process itself saves no registers.
@@ -118,10 +119,9 @@ class Oscillator
     // One full cycle is 2^32; the increment resolves fs / 2^32, 1.1e-5 Hz at 48 kHz.
     uint32_t phase_;
     uint32_t increment_;
-    // Phase counts within which a jump or corner needs a correction: six samples' worth,
-    // and twice that; at high pitches the span is every phase.
+    // How many phase counts from a jump or corner a correction is needed, in units of 8
+    // counts: so it fits 32 bits without a limit even when it exceeds the cycle.
     uint32_t edge_reach_;
-    uint32_t edge_span_;
     float    amp_;
     uint8_t  waveform_;
 };
