@@ -209,10 +209,10 @@ float Oscillator::Process()
 {
     const uint32_t phase = phase_ + increment_;
     phase_               = phase;
-    if(waveform_ == WAVE_SIN)
-        return amp_ * SineOfTriangle(Triangle(phase));
-    switch(waveform_)
+    if(waveform_ != WAVE_SIN)
     {
+        switch(waveform_)
+        {
         case WAVE_TRI: return amp_ * Triangle(phase);
         case WAVE_SAW: return amp_ * FallingSaw(phase);
         case WAVE_RAMP: return amp_ * -FallingSaw(phase);
@@ -232,8 +232,10 @@ float Oscillator::Process()
             if(NearEitherOfTwoEdges(phase))
                 return BandLimitedSquare(phase);
             return amp_ * Square(phase);
-        default: return amp_ * SineOfTriangle(Triangle(phase));
+        default: break;
     }
+    }
+    return amp_ * SineOfTriangle(Triangle(phase));
 }
 
 // From the phase a quarter turn on: the trough there at 0, the peak at half a turn.

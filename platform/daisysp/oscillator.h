@@ -87,7 +87,20 @@ class Oscillator
         constexpr float c7 =
             -0.00018364f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
         const float x2 = x * x;
-        return x * (c1 + x2 * (c3 + x2 * (c5 + x2 * c7)));
+        return x * MultiplyAdd(c1, x2, MultiplyAdd(c3, x2, MultiplyAdd(c5, x2, c7)));
+    }
+
+    // sum + a b, the product rounded before the sum as in the plain expression. On the
+    // Cortex-M7 that is the one VMLA instruction (not fused: the same bits), which the
+    // compiler leaves unused for this core, spending a multiply and an add instead.
+    static float MultiplyAdd(float sum, float a, float b)
+    {
+#if defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 4)
+        __asm__("vmla.f32 %0, %1, %2" : "+t"(sum) : "t"(a), "t"(b));
+        return sum;
+#else
+        return sum + a * b;
+#endif
     }
 
     // How far `phase` lies from phase 0, either way round: its size as a signed count
