@@ -23,7 +23,7 @@ constexpr double kCountsPerTurn = 4294967296.0;  // 2^32
 // lie. Like every kernel that sharp it has negative lobes, so jumps ring by up to 8 %,
 // as the Gibbs overshoot of the ideal band-limited wave (9 %) does.
 
-constexpr int kHalfWidth      = 6;   // samples on each side of a jump or corner it touches
+constexpr int kHalfWidth      = Oscillator::kEdgeSamples;  // on each side of a jump or corner
 constexpr int kStepsPerSample = 64;  // table resolution; linear interpolation in between
 constexpr int kTableSize      = kHalfWidth * kStepsPerSample + 1;
 
@@ -168,24 +168,6 @@ void Oscillator::Init(float sample_rate)
     waveform_        = WAVE_SIN;
     amp_             = 0.5f;
     SetFreq(440.0f);
-}
-
-// Only the increment and the corrections' reach, both integers: what the corrections
-// need besides (the samples per cycle) they work out from the increment, on the few
-// samples that take one, so that a frequency set at every sample costs no division.
-void Oscillator::SetFreq(float freq)
-{
-    const float limited = Clamp(freq, 0.0f, max_freq_);
-    // Rounded to the nearest count. A float product is good to 6e-8 of the frequency,
-    // also for the 895 counts of a 0.01 Hz LFO (a float phase, not a float increment, is
-    // what loses low rates); the Nyquist limit keeps the count within 2^31.
-    increment_ = static_cast<uint32_t>(limited * counts_per_hz_ + 0.5f);
-    // Six samples' worth, and the 255 counts past it where Turns(), which drops the low
-    // 8 bits, still reads a sample as inside: 6 increment + 256 counts, in eighths rounded
-    // up. At high pitches that covers the whole cycle, so every phase takes the tests.
-    static_assert(kHalfWidth % 2 == 0, "6 increment / 8 taken as 3 (increment / 4)");
-    constexpr uint32_t kPerQuarterIncrement = kHalfWidth / 2;
-    edge_reach_ = kPerQuarterIncrement * (increment_ >> 2) + kPerQuarterIncrement + 256u / 8u;
 }
 
 void Oscillator::SetWaveform(uint8_t waveform)

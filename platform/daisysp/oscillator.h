@@ -27,13 +27,33 @@ class Oscillator
 
     // Amplitudes beyond this (and NaN, read as 0) are limited: loud but always finite.
     static constexpr float kMaxAmp = 100.0f;
+    // The band-limited waveforms differ from the plain ones within this many samples of
+    // each jump or corner, on either side.
+    static constexpr int kEdgeSamples = 6;
 
     // Sine, 440 Hz, amplitude 0.5, phase 0.
     void Init(float sample_rate);
 
     // 0 Hz (a held value) to half the sample rate; negative and NaN read as 0, anything
-    // above as half the sample rate.
-    void SetFreq(float freq);
+    // above as half the sample rate. Inline, as a modulated pitch sets it every sample:
+    // the increment and the corrections' reach only, both integers and no division (the
+    // corrections work out the cycle's length from the increment, on the few samples
+    // that take one).
+    void SetFreq(float freq)
+    {
+        const float limited = Clamp(freq, 0.0f, max_freq_);
+        // Rounded to the nearest count. A float product is good to 6e-8 of the frequency,
+        // also for the 895 counts of a 0.01 Hz LFO (a float phase, not a float increment,
+        // is what loses low rates); the Nyquist limit keeps the count within 2^31.
+        increment_ = static_cast<uint32_t>(limited * counts_per_hz_ + 0.5f);
+        // kEdgeSamples samples' worth, and the 255 counts past it where Turns(), which
+        // drops the low 8 bits, still reads a sample as inside: in eighths of a count,
+        // 6 increment / 8 + 32, taken as 3 (increment / 4) rounded up. At high pitches
+        // that covers the whole cycle, so every phase takes the tests.
+        static_assert(kEdgeSamples % 2 == 0, "kEdgeSamples increment / 8 as kEdgeSamples / 2 (increment / 4)");
+        constexpr uint32_t kPerQuarterIncrement = kEdgeSamples / 2;
+        edge_reach_ = kPerQuarterIncrement * (increment_ >> 2) + kPerQuarterIncrement + 256u / 8u;
+    }
     // The output is the waveform, peak 1, times this. Inline, as a modulated amplitude
     // sets it every sample: a minimum and a maximum, and NaN read as 0.
     void SetAmp(float amp) { amp_ = amp == amp ? Clamp(amp, -kMaxAmp, kMaxAmp) : 0.0f; }
