@@ -27,9 +27,9 @@ constexpr int kHalfWidth      = Oscillator::kEdgeSamples;  // on each side of a 
 constexpr int kStepsPerSample = 64;  // table resolution; linear interpolation in between
 constexpr int kTableSize      = kHalfWidth * kStepsPerSample + 1;
 
-constexpr double kPi          = 3.14159265358979323846;
-constexpr double kKernelCut   = 20500.0 / 48000.0;  // the sinc's cutoff, of the sample rate
-constexpr double kKaiserBeta  = 5.0;
+constexpr double kPi         = 3.14159265358979323846;
+constexpr double kKernelCut  = 20500.0 / 48000.0;  // the sinc's cutoff, of the sample rate
+constexpr double kKaiserBeta = 5.0;
 
 // The tables are computed once, by the first oscillator's Init, into RAM rather than
 // kept as 3 KB of constants in the flash. Double precision with plain arithmetic only
@@ -144,7 +144,8 @@ float Lookup(const float* table, float x)
 // those ahead at (1 - t + k) cycles, as far as the kernel reaches (three on each side
 // at most, at the Nyquist frequency). `ahead_sign` is -1 for the odd step residual.
 // Inlined into its two callers: a call costs as much as the usual single lookup.
-[[gnu::always_inline]] inline float TrainSum(const float* table, float t, float samples_per_cycle, float ahead_sign)
+[[gnu::always_inline]] inline float TrainSum(const float* table, float t, float samples_per_cycle,
+                                             float ahead_sign)
 {
     float sum = 0.0f;
     for(float behind = t * samples_per_cycle; behind < kHalfWidth; behind += samples_per_cycle)
@@ -181,8 +182,9 @@ void Oscillator::Reset(float phase)
     phase_            = static_cast<uint32_t>(static_cast<double>(turns) * kCountsPerTurn);
 }
 
-// The sine first, as the LFOs play it by default. Every path ends in the product with
-// the amplitude or in a tail call, so no path saves or restores a register. The
+// The sine first, as the LFOs play it by default (and for any waveform not listed,
+// though SetWaveform lets none through). Every path ends in the product with the
+// amplitude or in a tail call, so no path saves or restores a register. The
 // band-limited waveforms are the plain ones plus a correction within six samples of
 // each jump (+2 at phase 0 of the saw and the square, -2 at half a turn of the square)
 // or corner (the triangle's peak at a quarter turn and trough at three quarters); most
@@ -195,27 +197,26 @@ float Oscillator::Process()
     {
         switch(waveform_)
         {
-        case WAVE_TRI: return amp_ * Triangle(phase);
-        case WAVE_SAW: return amp_ * FallingSaw(phase);
-        case WAVE_RAMP: return amp_ * -FallingSaw(phase);
-        case WAVE_SQUARE: return amp_ * Square(phase);
-        case WAVE_POLYBLEP_TRI:
-        {
-            const uint32_t shifted = phase + kQuarterTurn;
-            if(NearEitherOfTwoEdges(shifted))
-                return BandLimitedTriangle(shifted);
-            return amp_ * TriangleOfShifted(shifted);
+            case WAVE_TRI: return amp_ * Triangle(phase);
+            case WAVE_SAW: return amp_ * FallingSaw(phase);
+            case WAVE_RAMP: return amp_ * -FallingSaw(phase);
+            case WAVE_SQUARE: return amp_ * Square(phase);
+            case WAVE_POLYBLEP_TRI:
+            {
+                const uint32_t shifted = phase + kQuarterTurn;
+                if(NearEitherOfTwoEdges(shifted))
+                    return BandLimitedTriangle(shifted);
+                return amp_ * TriangleOfShifted(shifted);
+            }
+            case WAVE_POLYBLEP_SAW:
+                if(NearEdge(phase))
+                    return BandLimitedSaw(phase);
+                return amp_ * FallingSaw(phase);
+            case WAVE_POLYBLEP_SQUARE:
+                if(NearEitherOfTwoEdges(phase))
+                    return BandLimitedSquare(phase);
+                return amp_ * Square(phase);
         }
-        case WAVE_POLYBLEP_SAW:
-            if(NearEdge(phase))
-                return BandLimitedSaw(phase);
-            return amp_ * FallingSaw(phase);
-        case WAVE_POLYBLEP_SQUARE:
-            if(NearEitherOfTwoEdges(phase))
-                return BandLimitedSquare(phase);
-            return amp_ * Square(phase);
-        default: break;
-    }
     }
     return amp_ * SineOfTriangle(Triangle(phase));
 }

@@ -46,11 +46,11 @@ class Oscillator
         // also for the 895 counts of a 0.01 Hz LFO (a float phase, not a float increment,
         // is what loses low rates); the Nyquist limit keeps the count within 2^31.
         increment_ = static_cast<uint32_t>(limited * counts_per_hz_ + 0.5f);
-        // kEdgeSamples samples' worth, and the 255 counts past it where Turns(), which
-        // drops the low 8 bits, still reads a sample as inside: in eighths of a count,
-        // 6 increment / 8 + 32, taken as 3 (increment / 4) rounded up. At high pitches
-        // that covers the whole cycle, so every phase takes the tests.
-        static_assert(kEdgeSamples % 2 == 0, "kEdgeSamples increment / 8 as kEdgeSamples / 2 (increment / 4)");
+        // The reach: kEdgeSamples samples' worth, and the 255 counts past it where Turns(),
+        // which drops the low 8 bits, still reads a sample as inside; in units of 8 counts,
+        // kEdgeSamples / 2 per quarter increment, rounded up. At high pitches it covers
+        // the whole cycle, so that every phase takes the corrections' tests.
+        static_assert(kEdgeSamples % 2 == 0, "a whole number of units per quarter increment");
         constexpr uint32_t kPerQuarterIncrement = kEdgeSamples / 2;
         edge_reach_ = kPerQuarterIncrement * (increment_ >> 2) + kPerQuarterIncrement + 256u / 8u;
     }
@@ -125,15 +125,24 @@ class Oscillator
 
     // How far `phase` lies from phase 0, either way round: its size as a signed count
     // (one less below 0, which only widens the tests below by a count).
-    static uint32_t Distance(uint32_t phase) { return phase ^ (0u - (phase >> 31)); }
+    static uint32_t Distance(uint32_t phase)
+    {
+        return phase ^ (0u - (phase >> 31));
+    }
 
     // Whether a jump or corner at phase 0 (or, at high pitches, any of its repeats) lies
     // within the corrections' reach of `phase`, on either side.
-    bool NearEdge(uint32_t phase) const { return (Distance(phase) >> 3) <= edge_reach_; }
+    bool NearEdge(uint32_t phase) const
+    {
+        return (Distance(phase) >> 3) <= edge_reach_;
+    }
     // The same for a pair of them half a turn apart (the square's two jumps, the
     // triangle's two corners): the phase doubled stands twice as far from phase 0 as
     // the phase from the nearer of the two, so one test covers both.
-    bool NearEitherOfTwoEdges(uint32_t phase) const { return (Distance(phase << 1) >> 4) <= edge_reach_; }
+    bool NearEitherOfTwoEdges(uint32_t phase) const
+    {
+        return (Distance(phase << 1) >> 4) <= edge_reach_;
+    }
 
     // The band-limited waveforms near their jumps or corners, times the amplitude. Out
     // of line, and reached by a tail call, so that Process itself saves no registers.
