@@ -91,21 +91,6 @@ void Svf::SetDrive(float drive)
     path_.driven = cubic_ > 0.0f;
 }
 
-void Svf::ProcessSpecial(float in)
-{
-    if(path_.changed)
-    {
-        path_.changed = 0;
-        UpdateCoefficients();
-    }
-    if(path_.driven)
-    {
-        ProcessDriven(in);
-        return;
-    }
-    ProcessLinear(in);
-}
-
 // The saturation term is evaluated on a clipped copy of the state so that, however
 // large the state, it can only pull the state towards zero, never past it. The clip is a
 // minimum and a maximum, not a comparison and a branch: loud or noisy input would make
@@ -118,19 +103,29 @@ void Svf::ProcessDriven(float in)
 }
 
 // The coefficients are a function of the inputs' bits alone, so a copy of the last
-// filter's, when its inputs were these, is exactly what computing them would give.
-// One comparison of all three inputs' bits at once decides.
-void Svf::UpdateCoefficients()
+// filter's, when its inputs were these, is exactly what computing them would give. One
+// comparison of all three inputs' bits at once decides.
+void Svf::ProcessSpecial(float in)
 {
-    const uint32_t differ = (BitsOf(last_.inputs.pi_over_rate) ^ BitsOf(inputs_.pi_over_rate))
-                            | (BitsOf(last_.inputs.cutoff) ^ BitsOf(inputs_.cutoff))
-                            | (BitsOf(last_.inputs.res) ^ BitsOf(inputs_.res));
-    if(differ != 0)
+    if(path_.changed)
     {
-        Compute(inputs_, last_.coefficients);
-        last_.inputs = inputs_;
+        path_.changed         = 0;
+        const uint32_t differ = (BitsOf(last_.inputs.pi_over_rate) ^ BitsOf(inputs_.pi_over_rate))
+                                | (BitsOf(last_.inputs.cutoff) ^ BitsOf(inputs_.cutoff))
+                                | (BitsOf(last_.inputs.res) ^ BitsOf(inputs_.res));
+        if(differ != 0)
+        {
+            Compute(inputs_, last_.coefficients);
+            last_.inputs = inputs_;
+        }
+        c_ = last_.coefficients;
     }
-    c_ = last_.coefficients;
+    if(path_.driven)
+    {
+        ProcessDriven(in);
+        return;
+    }
+    ProcessLinear(in);
 }
 
 // Poles: where sampling the analog filter's poles s = w0 (-d/2 +- j sqrt(1 - d^2/4))

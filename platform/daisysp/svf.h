@@ -147,7 +147,6 @@ class Svf
     // Off the linear path: a coefficient update is due, or the drive is on.
     void ProcessSpecial(float in);
     void ProcessDriven(float in);
-    void UpdateCoefficients();
     static void Compute(const Inputs& inputs, Coefficients& c);
 
     Inputs       inputs_;
