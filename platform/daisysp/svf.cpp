@@ -23,19 +23,19 @@ constexpr float kMaxRes = 0.99f * 0.99f * 0.99f * 0.99f;
 // response away from the cutoff, while the output mixes set the gain at the cutoff from
 // the loop's actual coefficients. Only the cutoff's own tangent decides where that is.
 
-// 1 - exp(-y) for y in [0, pi / 3] from the [1/1] Pade approximant of exp(-y),
-// 2 y / (2 + y): relative error 0.7 % at a 5 kHz cutoff at resonance 0 (y = 0.33), 6 % at
-// the top, and far smaller towards 0, where low cutoffs need it.
-float OneMinusExpMinus(float y)
+// Half of 1 - exp(-y) for y in [0, pi / 3], from the [1/1] Pade approximant of exp(-y),
+// 1 - exp(-y) = 2 y / (2 + y): relative error 0.7 % at a 5 kHz cutoff at resonance 0
+// (y = 0.33), 6 % at the top, and far smaller towards 0, where low cutoffs need it.
+float HalfOneMinusExpMinus(float y)
 {
-    return 2.0f * y / (2.0f + y);
+    return y / (2.0f + y);
 }
 
-// 4 sin^2(x) from z = x^2 / 3, x in [0, pi / 3]: the Taylor series to x^6,
-// 4 x^2 - 4/3 x^4 + 8/45 x^6 = z (12 - z (12 - 4.8 z)) (relative error below 6e-3).
-float FourSineSquared(float z)
+// sin^2(t) from a = t^2, t in [0, pi / 3]: the Taylor series to t^6,
+// t^2 - t^4 / 3 + 2 t^6 / 45 = a (1 - a (1/3 - 2/45 a)) (relative error below 6e-3).
+float SineSquared(float a)
 {
-    return z * (12.0f - z * (12.0f - 4.8f * z));
+    return a * (1.0f - a * (1.0f / 3 - (2.0f / 45) * a));
 }
 
 // tan(x) for x in [0, pi / 3] as numerator / denominator, x (15 - x^2) / (15 - 6 x^2):
@@ -134,12 +134,12 @@ void Svf::ProcessSpecial(float in)
 // where the bilinear transform would squeeze it towards the Nyquist frequency (an
 // octave above a 5 kHz cutoff the low-pass would lie 1.7 to 2.7 dB low). A trapezoidal
 // loop with gain g and damping k has its poles where
-//   |1 + p|^2 = E = (1 + r)^2 - 4 r sin^2(theta / 2) = 4 / (1 + g k + g^2),
-//   |1 - p|^2 = F = (1 - r)^2 + 4 r sin^2(theta / 2) = g^2 E,
-//   g k = 2 (1 - r^2) / E,
-// so its coefficients are E / 4, sqrt(E F) / 4 and g = F / sqrt(E F), with
-// k = 2 (1 - r^2) / sqrt(E F). (1 - r = (1 - r') (1 + r'), r' = exp(-d x / 2), keeps the
-// small differences exact at low cutoffs.)
+//   |1 + p|^2 / 4 = E = ((1 + r) / 2)^2 - r sin^2(theta / 2) = 1 / (1 + g k + g^2),
+//   |1 - p|^2 / 4 = F = ((1 - r) / 2)^2 + r sin^2(theta / 2) = g^2 E,
+//   g k = (1 - r^2) / (2 E),
+// so its coefficients are E, sqrt(E F) and g = F / sqrt(E F), with
+// k = (1 - r) (1 + r) / (2 sqrt(E F)). (1 - r = (1 - r') (1 + r'), r' = exp(-d x / 2),
+// keeps the small differences exact at low cutoffs.)
 //
 // Outputs: the loop's high-, band- and low-pass are an analog prototype with cutoff g
 // and damping k seen through the bilinear transform; at the cutoff the prototype's
@@ -159,21 +159,21 @@ void Svf::Compute(const Inputs& inputs, Coefficients& c)
     // Half the damping d aimed at, h = d / 2 = 1 - res^(1/4).
     const float h  = 1.0f - portable::Sqrt(portable::Sqrt(Clamp(inputs.res, 0.0f, kMaxRes)));
     const float h2 = h * h;
+    const float x2 = x * x;
 
-    const float x2          = x * x;
-    const float half_decay  = OneMinusExpMinus(h * x);
-    const float half_radius = 1.0f - half_decay;
-    const float r           = half_radius * half_radius;
-    const float one_plus_r  = 1.0f + r;
-    const float one_minus_r = half_decay * (1.0f + half_radius);
-    // (1 - d^2 / 4) / 3, the square of the poles' angle per unit of cutoff, a third.
-    const float four_r_s2 = r * FourSineSquared((1.0f - h2) * (1.0f / 3) * x2);
-    const float e         = one_plus_r * one_plus_r - four_r_s2;
-    const float f         = one_minus_r * one_minus_r + four_r_s2;
+    // q = (1 - r') / 2, so (1 - r) / 2 = 2 q (1 - q).
+    const float q                = HalfOneMinusExpMinus(h * x);
+    const float half_one_minus_r = (q + q) * (1.0f - q);
+    const float one_minus_r      = half_one_minus_r + half_one_minus_r;
+    const float half_one_plus_r  = 1.0f - half_one_minus_r;
+    // (theta / 2)^2 = x^2 (1 - d^2 / 4).
+    const float r_s2      = (1.0f - one_minus_r) * SineSquared((1.0f - h2) * x2);
+    const float e         = half_one_plus_r * half_one_plus_r - r_s2;
+    const float f         = half_one_minus_r * half_one_minus_r + r_s2;
     const float root      = portable::Sqrt(e * f);
     const float inverse   = 1.0f / root;
     const float gain      = f * inverse;
-    const float loop_damp = 2.0f * one_minus_r * one_plus_r * inverse;
+    const float loop_damp = one_minus_r * half_one_plus_r * inverse;
 
     // W = tan(x) / g and u = 1 / W. The squared gains below, divided by W^2, share
     // den^2 / (d^2 W^2) = ((u - W)^2 + k^2) / d^2.
@@ -192,8 +192,8 @@ void Svf::Compute(const Inputs& inputs, Coefficients& c)
     const float high_from_band = loop_damp + gain;
     const float nyquist_w      = nyquist * w;
 
-    c.band_from_state      = 0.25f * e;
-    c.band_from_error_loop = 0.25f * root;
+    c.band_from_state      = e;
+    c.band_from_error_loop = root;
     c.twice_gain           = gain + gain;
     // (Both square roots' arguments are positive but for rounding at low cutoffs.)
     c.low_from_band   = gain + portable::Sqrt(std::fabs(shared - u * u));
