@@ -102,30 +102,18 @@ void Svf::ProcessDriven(float in)
     band_state_         = Settle(band_state_ - cubic_ * clipped * clipped * clipped);
 }
 
-// The coefficients are a function of the inputs' bits alone, so a copy of the last
-// filter's, when its inputs were these, is exactly what computing them would give. One
-// comparison of all three inputs' bits at once decides.
-void Svf::ProcessSpecial(float in)
+void Svf::TakeUpInputs()
 {
-    if(path_.changed)
+    path_.changed         = 0;
+    const uint32_t differ = (BitsOf(last_.inputs.pi_over_rate) ^ BitsOf(inputs_.pi_over_rate))
+                            | (BitsOf(last_.inputs.cutoff) ^ BitsOf(inputs_.cutoff))
+                            | (BitsOf(last_.inputs.res) ^ BitsOf(inputs_.res));
+    if(differ != 0)
     {
-        path_.changed         = 0;
-        const uint32_t differ = (BitsOf(last_.inputs.pi_over_rate) ^ BitsOf(inputs_.pi_over_rate))
-                                | (BitsOf(last_.inputs.cutoff) ^ BitsOf(inputs_.cutoff))
-                                | (BitsOf(last_.inputs.res) ^ BitsOf(inputs_.res));
-        if(differ != 0)
-        {
-            Compute(inputs_, last_.coefficients);
-            last_.inputs = inputs_;
-        }
-        c_ = last_.coefficients;
+        Compute(inputs_, last_.coefficients);
+        last_.inputs = inputs_;
     }
-    if(path_.driven)
-    {
-        ProcessDriven(in);
-        return;
-    }
-    ProcessLinear(in);
+    c_ = last_.coefficients;
 }
 
 // Poles: where sampling the analog filter's poles s = w0 (-d/2 +- j sqrt(1 - d^2/4))

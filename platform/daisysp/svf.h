@@ -49,8 +49,13 @@ class Svf
     {
         if(OffTheLinearPath())
         {
-            ProcessSpecial(in);
-            return;
+            if(path_.changed)
+                TakeUpInputs();
+            if(path_.driven)
+            {
+                ProcessDriven(in);
+                return;
+            }
         }
         ProcessLinear(in);
     }
@@ -144,8 +149,10 @@ class Svf
         low_state_  = Settle(low_state_ + c_.twice_gain * band_);
     }
 
-    // Off the linear path: a coefficient update is due, or the drive is on.
-    void ProcessSpecial(float in);
+    // The coefficients are a function of the inputs' bits alone, so a copy of the last
+    // filter's, when its inputs were these, is exactly what computing them would give.
+    // One comparison of all three inputs' bits at once decides.
+    void TakeUpInputs();
     void ProcessDriven(float in);
     static void Compute(const Inputs& inputs, Coefficients& c);
 
