@@ -108,12 +108,14 @@ void Svf::TakeUpInputs()
     const uint32_t differ = (BitsOf(last_.inputs.pi_over_rate) ^ BitsOf(inputs_.pi_over_rate))
                             | (BitsOf(last_.inputs.cutoff) ^ BitsOf(inputs_.cutoff))
                             | (BitsOf(last_.inputs.res) ^ BitsOf(inputs_.res));
-    if(differ != 0)
+    if(differ == 0)
     {
-        Compute(inputs_, last_.coefficients);
-        last_.inputs = inputs_;
+        c_ = last_.coefficients;
+        return;
     }
-    c_ = last_.coefficients;
+    Compute(inputs_, c_);
+    last_.coefficients = c_;
+    last_.inputs       = inputs_;
 }
 
 // Poles: where sampling the analog filter's poles s = w0 (-d/2 +- j sqrt(1 - d^2/4))
@@ -166,8 +168,9 @@ void Svf::Compute(const Inputs& inputs, Coefficients& c)
     // W = tan(x) / g and u = 1 / W. The squared gains below, divided by W^2, share
     // den^2 / (d^2 W^2) = ((u - W)^2 + k^2) / d^2.
     const Ratio t      = TangentOf(x, x2);
-    const float w      = t.numerator / (t.denominator * gain);
-    const float u      = 1.0f / w;
+    const float scaled = t.denominator * gain;
+    const float w      = t.numerator / scaled;
+    const float u      = scaled / t.numerator;
     const float u_less = u - w;
     const float shared = (u_less * u_less + loop_damp * loop_damp) * (0.25f / h2);
 
