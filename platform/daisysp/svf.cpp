@@ -16,7 +16,7 @@ constexpr float kTwoOverPi = 0.636619772367581f;
 // The cutoff's limit as the angle x = pi cutoff / sample rate.
 constexpr float kMaxAngle = kPi * Svf::kMaxFreqRatio;
 // Damping (1 / Q) 2 (1 - res^(1/4)), from no peak at resonance 0 to a sharp one that
-// still decays: at least 0.02, which a resonance of at most 0.99^4 keeps it.
+// still decays, 0.02: the resonance is limited to 0.99^4, whose damping that is.
 constexpr float kMaxRes = 0.99f * 0.99f * 0.99f * 0.99f;
 
 // The pole placement below needs no more than a few percent: it shapes the
