@@ -71,7 +71,7 @@ void Svf::Init(float sample_rate)
     inputs_            = {kPi / rate, 1000.0f, 0.0f};
     Compute(inputs_, c_);
     path_.changed      = 0;
-    band_state_        = 0.0f;
+    half_band_state_   = 0.0f;
     low_state_         = 0.0f;
     error_             = 0.0f;
     low_               = 0.0f;
@@ -81,14 +81,15 @@ void Svf::Init(float sample_rate)
 
 // Each sample takes 2 drive x state^3 off the band state: the strength of a double-
 // sampled state-variable loop that takes drive x band^3 in each of its two passes, the
-// usual form of this saturation.
+// usual form of this saturation. Off the halved state that is 8 drive x (state / 2)^3.
 void Svf::SetDrive(float drive)
 {
-    cubic_ = 2.0f * Clamp(drive, 0.0f, 1.0f);
+    const float whole = 2.0f * Clamp(drive, 0.0f, 1.0f);
+    cubic_            = 4.0f * whole;
     // Up to this state the cubic takes at most the state itself away in one step.
-    cubic_limit_ = cubic_ > 0.0f ? 1.0f / portable::Sqrt(cubic_) : 0.0f;
+    cubic_limit_ = whole > 0.0f ? 0.5f / portable::Sqrt(whole) : 0.0f;
     std::atomic_signal_fence(std::memory_order_release);
-    path_.driven = cubic_ > 0.0f;
+    path_.driven = whole > 0.0f;
 }
 
 // The saturation term is evaluated on a clipped copy of the state so that, however
@@ -98,8 +99,8 @@ void Svf::SetDrive(float drive)
 void Svf::ProcessDriven(float in)
 {
     ProcessLinear(in);
-    const float clipped = std::fmax(std::fmin(band_state_, cubic_limit_), -cubic_limit_);
-    band_state_         = Settle(band_state_ - cubic_ * clipped * clipped * clipped);
+    const float clipped = std::fmax(std::fmin(half_band_state_, cubic_limit_), -cubic_limit_);
+    half_band_state_    = Settle(half_band_state_ - cubic_ * clipped * clipped * clipped);
 }
 
 void Svf::TakeUpInputs()
@@ -183,7 +184,7 @@ void Svf::Compute(const Inputs& inputs, Coefficients& c)
     const float high_from_band = loop_damp + gain;
     const float nyquist_w      = nyquist * w;
 
-    c.band_from_state      = e;
+    c.band_from_state      = e + e;
     c.band_from_error_loop = root;
     c.twice_gain           = gain + gain;
     // (Both square roots' arguments are positive but for rounding at low cutoffs.)

@@ -80,8 +80,8 @@ class Svf
     };
 
     // The loop, with g its integrators' gain and k its damping: 1 / (1 + g (g + k)),
-    // g times that, and 2 g; then the outputs' mixes (the loop's unmixed high-pass is
-    // error - (k + g) band).
+    // twice for the halved band state, g times it, and 2 g; then the outputs' mixes (the
+    // loop's unmixed high-pass is error - (k + g) band).
     struct Coefficients
     {
         float band_from_state;
@@ -143,10 +143,10 @@ class Svf
     void ProcessLinear(float in)
     {
         error_      = in - low_state_;
-        band_       = c_.band_from_state * band_state_ + c_.band_from_error_loop * error_;
-        low_        = low_state_ + c_.low_from_band * band_;
-        band_state_ = Settle(2.0f * band_ - band_state_);
-        low_state_  = Settle(low_state_ + c_.twice_gain * band_);
+        band_            = c_.band_from_state * half_band_state_ + c_.band_from_error_loop * error_;
+        low_             = low_state_ + c_.low_from_band * band_;
+        half_band_state_ = Settle(band_ - half_band_state_);
+        low_state_       = Settle(low_state_ + c_.twice_gain * band_);
     }
 
     // The coefficients are a function of the inputs' bits alone, so a copy of the last
@@ -159,9 +159,12 @@ class Svf
     Inputs       inputs_;
     Coefficients c_;
     Path         path_;
-    float        cubic_;        // the saturation's share of the cubed band state, per sample
+    float        cubic_;        // the saturation's share of the cubed state, per sample
     float        cubic_limit_;  // the state beyond which the saturation term stops growing
-    float        band_state_;
+    // Half the band integrator's state, so that its update is one subtraction. Halving
+    // and doubling are exact: the filter gives the same bits as with the whole state, but
+    // for the end of a tail, which settles at twice the whole state's level.
+    float half_band_state_;
     float        low_state_;
     float        error_;  // the input less the low state
     float        band_;   // the loop's band-pass signal
