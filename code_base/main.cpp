@@ -420,8 +420,47 @@ static inline void StageReverb(float& sigL, float& sigR)
     sigR = outR + fxSettings.reverbDry * sigR;
 }
 
+// The stages' switches, one bit each, taken once per block: the control loop, the
+// only writer of the settings, cannot run while the callback does, and one word in a
+// register costs a test per stage where the switches themselves, reloaded after the
+// frame's calls and stores, cost a load and a test each.
+enum HuxStageBit : uint32_t
+{
+    STAGE_OSCILLATORS  = 1u << 0,
+    STAGE_SLICER       = 1u << 1,
+    STAGE_DECIMATOR    = 1u << 2,
+    STAGE_OVERDRIVE    = 1u << 3,
+    STAGE_FILTER       = 1u << 4,
+    STAGE_AMP_ENVELOPE = 1u << 5,
+    STAGE_PAN          = 1u << 6,
+    STAGE_DELAY        = 1u << 7,
+    STAGE_CHORUS       = 1u << 8,
+    STAGE_DIRECT_INPUT = 1u << 9,
+    STAGE_REVERB       = 1u << 10,
+};
+// The stages after the slicer, which the power-on defaults leave off: one test
+// passes over all of them.
+static const uint32_t kStagesAfterSlicer = ~(uint32_t)(STAGE_OSCILLATORS | STAGE_SLICER);
+
+static inline uint32_t StageBit(bool aOn, HuxStageBit aBit)
+{
+    return aOn ? (uint32_t)aBit : 0u;
+}
+
+static inline uint32_t StagesOn()
+{
+    const HuxFXSettings& s = fxSettings;
+    return StageBit(s.oscOn, STAGE_OSCILLATORS) | StageBit(s.slicerOn, STAGE_SLICER)
+           | StageBit(s.decimatorOn, STAGE_DECIMATOR) | StageBit(s.overdriveOn, STAGE_OVERDRIVE)
+           | StageBit(s.filterOn, STAGE_FILTER) | StageBit(s.adsrOn, STAGE_AMP_ENVELOPE)
+           | StageBit(s.panOn, STAGE_PAN) | StageBit(s.delayOn, STAGE_DELAY)
+           | StageBit(s.chorusOn, STAGE_CHORUS) | StageBit(s.inputChannel == 3, STAGE_DIRECT_INPUT)
+           | StageBit(s.reverbOn, STAGE_REVERB);
+}
+
 void AudioCallback(const float* in, float* out, size_t size)
 {
+    const uint32_t stages = StagesOn();
     // Whole frames only: an odd count leaves its last float alone rather than
     // reading past the end of the input.
     for(size_t i = 0; i + 1 < size; i += 2)
@@ -432,34 +471,37 @@ void AudioCallback(const float* in, float* out, size_t size)
         float sigR;
         RouteInput(&in[i], sigL, sigR);
 
-        if(fxSettings.oscOn)
+        if(stages & STAGE_OSCILLATORS)
             StageOscillators(sigL, sigR);
-        if(fxSettings.slicerOn)
+        if(stages & STAGE_SLICER)
             StageSlicer(sigL, sigR);
-        if(fxSettings.decimatorOn)
-            StageDecimator(sigL, sigR);
-        if(fxSettings.overdriveOn)
-            StageOverdrive(sigL, sigR);
-        if(fxSettings.filterOn)
-            StageFilter(sigL, sigR);
-        if(fxSettings.adsrOn)
-            StageAmpEnvelope(sigL, sigR);
-        if(fxSettings.panOn)
-            StagePan(sigL, sigR);
-        if(fxSettings.delayOn)
-            StageDelay(sigL, sigR);
-        if(fxSettings.chorusOn)
-            StageChorus(sigL, sigR);
-        if(fxSettings.inputChannel == 3)
+        if(stages & kStagesAfterSlicer)
         {
-            float inL;
-            float inR;
-            BoundInput(&in[i], inL, inR);
-            sigL += inL;
-            sigR += inR;
+            if(stages & STAGE_DECIMATOR)
+                StageDecimator(sigL, sigR);
+            if(stages & STAGE_OVERDRIVE)
+                StageOverdrive(sigL, sigR);
+            if(stages & STAGE_FILTER)
+                StageFilter(sigL, sigR);
+            if(stages & STAGE_AMP_ENVELOPE)
+                StageAmpEnvelope(sigL, sigR);
+            if(stages & STAGE_PAN)
+                StagePan(sigL, sigR);
+            if(stages & STAGE_DELAY)
+                StageDelay(sigL, sigR);
+            if(stages & STAGE_CHORUS)
+                StageChorus(sigL, sigR);
+            if(stages & STAGE_DIRECT_INPUT)
+            {
+                float inL;
+                float inR;
+                BoundInput(&in[i], inL, inR);
+                sigL += inL;
+                sigR += inR;
+            }
+            if(stages & STAGE_REVERB)
+                StageReverb(sigL, sigR);
         }
-        if(fxSettings.reverbOn)
-            StageReverb(sigL, sigR);
 
         out[i]     = sigL * fxSettings.gainOutputL;
         out[i + 1] = sigR * fxSettings.gainOutputR;
