@@ -55,12 +55,6 @@ Adsr       egAdsr[2];
 // ---------------------------------------------------------------------------------
 // Audio callback
 
-// A gate is on only while its source is strictly above the level; a NaN source
-// compares false and so keeps the gate off.
-static inline bool GateOn(uint8_t aModSource, float aLevel)
-{
-    return ModFactor(aModSource) > aLevel;
-}
 
 // 2^x in single precision. The C library's powf works in double precision inside
 // (hundreds of instructions a frame on the Cortex-M7) and may round differently from
@@ -124,6 +118,100 @@ float UtilModFactor(uint8_t aModSource)
     }
 }
 
+// ---------------------------------------------------------------------------------
+// The audio path's reads of the modulation sources
+//
+// Within one block the settings, the control inputs and the MIDI note stand still:
+// only the control loop writes them, and it cannot run while the callback does. So
+// each of the callback's reads is worked out once per block into a tap: the live slot
+// of modSources it reads at every frame, and what it adds to it there (an LFO's
+// offset), or, for a source that holds still through the block (a control input, a
+// MIDI note, a number without a source), a slot of -0 and the whole value as what
+// is added. A frame's read is then two loads and an addition, with no call; adding
+// -0 leaves every value as it is, -0 and +0 included, so a tap reads the same bits
+// as ModFactor.
+struct HuxModTap
+{
+    const float* value;
+    float        offset;
+};
+
+// The taps of the callback's reads, one per modulated parameter; each is set for the
+// block while its parameter's source is not 0.
+struct HuxAudioTaps
+{
+    HuxModTap oscFreq;
+    HuxModTap oscAmp;
+    HuxModTap oscDetune2;
+    HuxModTap oscAmp2;
+    HuxModTap slicerRSM;
+    HuxModTap slicerPRM;
+    HuxModTap decimatorBitcrushFactor;
+    HuxModTap overdriveGain;
+    HuxModTap overdriveDrive;
+    HuxModTap filterFreq;
+    HuxModTap filterRes;
+    HuxModTap adsrSustain;
+    HuxModTap adsrGate;
+    HuxModTap panPan;
+    HuxModTap delayDelay;
+    HuxModTap delayFeedback;
+    HuxModTap egGate[2];
+};
+static HuxAudioTaps audioTaps;
+
+static const float kNegativeZero = -0.0f;
+
+// Out of line: it runs a few times per block, and one copy keeps the flash small.
+[[gnu::noinline]] static void SetModTap(HuxModTap& aTap, uint8_t aModSource)
+{
+    const float* live;
+    switch(aModSource)
+    {
+        case 1:
+        case 2:
+        case 3:
+            aTap.value  = &modSources.lfoValue[aModSource - 1];
+            aTap.offset = fxSettings.lfoOffset[aModSource - 1];
+            return;
+        case 12:
+        case 13:
+        case 14: live = &modSources.smValue[aModSource - 12]; break;
+        case 15:
+        case 16:
+        case 17: live = &modSources.smGate[aModSource - 15]; break;
+        case 18: live = &modSources.audioIn; break;
+        case 19:
+        case 20: live = &modSources.egValue[aModSource - 19]; break;
+        default:
+            aTap.value  = &kNegativeZero;
+            aTap.offset = UtilModFactor(aModSource);
+            return;
+    }
+    aTap.value  = live;
+    aTap.offset = -0.0f;
+}
+
+static inline void PrepareModTap(HuxModTap& aTap, uint8_t aModSource)
+{
+    if(aModSource != 0)
+        SetModTap(aTap, aModSource);
+}
+
+// ModFactor(aModSource) at this frame, aTap prepared for the block with the same
+// source. Source 0, the most common, is answered inline, as ModFactor does.
+static inline float ModRead(uint8_t aModSource, const HuxModTap& aTap)
+{
+    return aModSource == 0 ? 1.0f : *aTap.value + aTap.offset;
+}
+
+// A gate is on only while its source is strictly above the level; a NaN source
+// compares false and so keeps the gate off.
+static inline bool GateOn(uint8_t aModSource, const HuxModTap& aTap, float aLevel)
+{
+    return ModRead(aModSource, aTap) > aLevel;
+}
+
 // The usual MIDI tuning: note 69 is A4 at 440 Hz, twelve notes to the octave.
 static inline float MidiNoteHz(uint8_t aNote)
 {
@@ -138,7 +226,7 @@ static inline void AdvanceStepped(int k)
 
 static inline void AdvanceEnvelope(int k)
 {
-    const bool gate       = GateOn(fxSettings.egGateMod[k], fxSettings.egGateLevel[k]);
+    const bool gate       = GateOn(fxSettings.egGateMod[k], audioTaps.egGate[k], fxSettings.egGateLevel[k]);
     modSources.egValue[k] = egAdsr[k].Process(gate);
 }
 
@@ -228,11 +316,11 @@ static inline void StageOscillators(float& sigL, float& sigR)
     else
     {
         // 60 Hz at 0, one octave per 1/3.3 of source value (1 V/oct on 3.3 V).
-        freq = UtilExp2(ModFactor(pitchMod) * 3.3f) * 60.0f + fxSettings.oscDetune;
+        freq = UtilExp2(ModRead(pitchMod, audioTaps.oscFreq) * 3.3f) * 60.0f + fxSettings.oscDetune;
     }
     fxOsc.SetFreq(freq);
     if(fxSettings.oscAmpMod != 0)
-        fxOsc.SetAmp(fxSettings.oscAmp * ModFactor(fxSettings.oscAmpMod));
+        fxOsc.SetAmp(fxSettings.oscAmp * ModRead(fxSettings.oscAmpMod, audioTaps.oscAmp));
     const float s = fxOsc.Process();
     sigL += s;
     sigR += s;
@@ -243,12 +331,12 @@ static inline void StageOscillators(float& sigL, float& sigR)
     if(fxSettings.oscDetune2Mod == 0)
         freq2 = freq + fxSettings.oscDetune2;
     else if(pitchMod == 10)
-        freq2 = midiHz + fxSettings.oscDetune2 * ModFactor(fxSettings.oscDetune2Mod);
+        freq2 = midiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps.oscDetune2);
     else
-        freq2 = freq + fxSettings.oscDetune2 * ModFactor(fxSettings.oscDetune2Mod);
+        freq2 = freq + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps.oscDetune2);
     fxOsc2.SetFreq(freq2);
     if(fxSettings.oscAmp2Mod != 0)
-        fxOsc2.SetAmp(fxSettings.oscAmp2 * ModFactor(fxSettings.oscAmp2Mod));
+        fxOsc2.SetAmp(fxSettings.oscAmp2 * ModRead(fxSettings.oscAmp2Mod, audioTaps.oscAmp2));
     const float s2 = fxOsc2.Process();
     sigL += s2;
     sigR += s2;
@@ -256,9 +344,9 @@ static inline void StageOscillators(float& sigL, float& sigR)
 
 static inline void StageSlicer(float& sigL, float& sigR)
 {
-    if(fxSettings.slicerRSMMod != 0 && GateOn(fxSettings.slicerRSMMod, fxSettings.slicerRSMModGateLevel))
+    if(fxSettings.slicerRSMMod != 0 && GateOn(fxSettings.slicerRSMMod, audioTaps.slicerRSM, fxSettings.slicerRSMModGateLevel))
         fxSlicer.Trig(true);
-    if(fxSettings.slicerPRMMod != 0 && GateOn(fxSettings.slicerPRMMod, fxSettings.slicerPRMModGateLevel))
+    if(fxSettings.slicerPRMMod != 0 && GateOn(fxSettings.slicerPRMMod, audioTaps.slicerPRM, fxSettings.slicerPRMModGateLevel))
         fxSlicer.Trig(false);
     // One slicer, fed from the left channel, feeds both channels.
     sigL = fxSlicer.Process(sigL);
@@ -270,7 +358,7 @@ static inline void StageDecimator(float& sigL, float& sigR)
     const uint8_t mod = fxSettings.decimatorBitcrushFactorMod;
     if(mod != 0)
     {
-        const float factor = fxSettings.decimatorBitcrushFactor * ModFactor(mod);
+        const float factor = fxSettings.decimatorBitcrushFactor * ModRead(mod, audioTaps.decimatorBitcrushFactor);
         fxDecimatorL.SetBitcrushFactor(factor);
         fxDecimatorR.SetBitcrushFactor(factor);
     }
@@ -281,11 +369,11 @@ static inline void StageDecimator(float& sigL, float& sigR)
 static inline void StageOverdrive(float& sigL, float& sigR)
 {
     // Source 0 reads 1.0, so the unmodulated gain needs no test.
-    const float g = fxSettings.overdriveGain * ModFactor(fxSettings.overdriveGainMod);
+    const float g = fxSettings.overdriveGain * ModRead(fxSettings.overdriveGainMod, audioTaps.overdriveGain);
     sigL *= g;
     sigR *= g;
     if(fxSettings.overdriveDriveMod != 0)
-        fxOverdrive.SetDrive(fxSettings.overdriveDrive * ModFactor(fxSettings.overdriveDriveMod));
+        fxOverdrive.SetDrive(fxSettings.overdriveDrive * ModRead(fxSettings.overdriveDriveMod, audioTaps.overdriveDrive));
     // The overdrive keeps no state between samples, so one instance serves both.
     sigL = fxOverdrive.Process(sigL);
     sigR = fxOverdrive.Process(sigR);
@@ -305,7 +393,7 @@ static inline void StageFilter(float& sigL, float& sigR)
     const uint8_t freqMod = fxSettings.filterFreqMod;
     if(freqMod != 0)
     {
-        const float freq = fxSettings.filterFreq * ModFactor(freqMod);
+        const float freq = fxSettings.filterFreq * ModRead(freqMod, audioTaps.filterFreq);
         if(!(freq == filterFreqApplied))
         {
             fxFilterL.SetFreq(freq);
@@ -316,7 +404,7 @@ static inline void StageFilter(float& sigL, float& sigR)
     const uint8_t resMod = fxSettings.filterResMod;
     if(resMod != 0)
     {
-        const float res = fxSettings.filterRes * ModFactor(resMod);
+        const float res = fxSettings.filterRes * ModRead(resMod, audioTaps.filterRes);
         if(!(res == filterResApplied))
         {
             fxFilterL.SetRes(res);
@@ -347,11 +435,11 @@ static inline void StageFilter(float& sigL, float& sigR)
 static inline void StageAmpEnvelope(float& sigL, float& sigR)
 {
     if(fxSettings.adsrSustainMod != 0)
-        fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModFactor(fxSettings.adsrSustainMod));
+        fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModRead(fxSettings.adsrSustainMod, audioTaps.adsrSustain));
     // On the velocity source the envelope follows the keyboard: open while a note
     // is held, whatever its velocity.
     const bool  gate = fxSettings.adsrGateMod == 11 ? modSources.midiVelocity != 0
-                                                    : GateOn(fxSettings.adsrGateMod, fxSettings.adsrGateLevel);
+                                                    : GateOn(fxSettings.adsrGateMod, audioTaps.adsrGate, fxSettings.adsrGateLevel);
     const float e    = fxAdsr.Process(gate);
     sigL *= e;
     sigR *= e;
@@ -359,7 +447,7 @@ static inline void StageAmpEnvelope(float& sigL, float& sigR)
 
 static inline void StagePan(float& sigL, float& sigR)
 {
-    const float p = fxSettings.panPanMod != 0 ? ModFactor(fxSettings.panPanMod) : fxSettings.panPan;
+    const float p = fxSettings.panPanMod != 0 ? ModRead(fxSettings.panPanMod, audioTaps.panPan) : fxSettings.panPan;
     // 0.99 - p rather than 1 - p: the centre position is 0.49 left, 0.5 right.
     sigL *= 0.99f - p;
     sigR *= p;
@@ -374,7 +462,7 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t timeMod = fxSettings.delayDelayMod;
     if(timeMod != 0)
     {
-        const float m = ModFactor(timeMod);
+        const float m = ModRead(timeMod, audioTaps.delayDelay);
         fxDelayL.SetDelay(sysSampleRate * (fxSettings.delayDelayL * m));
         fxDelayR.SetDelay(sysSampleRate * (fxSettings.delayDelayR * m));
         delayTimesModulated = true;
@@ -390,7 +478,7 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t feedbackMod = fxSettings.delayFeedbackMod;
     if(feedbackMod != 0)
     {
-        const float m = ModFactor(feedbackMod);
+        const float m = ModRead(feedbackMod, audioTaps.delayFeedback);
         feedbackL *= m;
         feedbackR *= m;
     }
@@ -458,9 +546,57 @@ static inline uint32_t StagesOn()
            | StageBit(s.reverbOn, STAGE_REVERB);
 }
 
+// The taps of the generators and of the stages that run in this block.
+static inline void PrepareModTaps(uint32_t aStages)
+{
+    const HuxFXSettings& s = fxSettings;
+    HuxAudioTaps&        t = audioTaps;
+    PrepareModTap(t.egGate[0], s.egGateMod[0]);
+    PrepareModTap(t.egGate[1], s.egGateMod[1]);
+    if(aStages & STAGE_OSCILLATORS)
+    {
+        PrepareModTap(t.oscFreq, s.oscFreqMod);
+        PrepareModTap(t.oscAmp, s.oscAmpMod);
+        PrepareModTap(t.oscDetune2, s.oscDetune2Mod);
+        PrepareModTap(t.oscAmp2, s.oscAmp2Mod);
+    }
+    if(aStages & STAGE_SLICER)
+    {
+        PrepareModTap(t.slicerRSM, s.slicerRSMMod);
+        PrepareModTap(t.slicerPRM, s.slicerPRMMod);
+    }
+    if(!(aStages & kStagesAfterSlicer))
+        return;
+    if(aStages & STAGE_DECIMATOR)
+        PrepareModTap(t.decimatorBitcrushFactor, s.decimatorBitcrushFactorMod);
+    if(aStages & STAGE_OVERDRIVE)
+    {
+        PrepareModTap(t.overdriveGain, s.overdriveGainMod);
+        PrepareModTap(t.overdriveDrive, s.overdriveDriveMod);
+    }
+    if(aStages & STAGE_FILTER)
+    {
+        PrepareModTap(t.filterFreq, s.filterFreqMod);
+        PrepareModTap(t.filterRes, s.filterResMod);
+    }
+    if(aStages & STAGE_AMP_ENVELOPE)
+    {
+        PrepareModTap(t.adsrSustain, s.adsrSustainMod);
+        PrepareModTap(t.adsrGate, s.adsrGateMod);
+    }
+    if(aStages & STAGE_PAN)
+        PrepareModTap(t.panPan, s.panPanMod);
+    if(aStages & STAGE_DELAY)
+    {
+        PrepareModTap(t.delayDelay, s.delayDelayMod);
+        PrepareModTap(t.delayFeedback, s.delayFeedbackMod);
+    }
+}
+
 void AudioCallback(const float* in, float* out, size_t size)
 {
     const uint32_t stages = StagesOn();
+    PrepareModTaps(stages);
     // Whole frames only: an odd count leaves its last float alone rather than
     // reading past the end of the input.
     for(size_t i = 0; i + 1 < size; i += 2)
