@@ -23,7 +23,7 @@ class SM
 
   private:
     void CalcInc();
-    bool SyncedStepDue();
+    bool SyncedStepDue(uint8_t aModSource);
     void Step();
     void StepNoise();
     void StepCrawl();
@@ -45,18 +45,42 @@ class SM
 };
 
 // Process and Gate run three times a frame each in the audio callback: inline, with the
-// rare work (a step, a synced modulator's source) out of line.
+// rare work (a step) out of line. The phase's wrap and the gate's fall are written as
+// selects, which the Cortex-M7 makes without a branch.
 inline float SM::Process()
 {
     // Free-running: a step whenever the phase stands at 0.
-    const bool due = fxSettings.smSyncMod[smNumber] == 0 ? smStep == 0.0f : SyncedStepDue();
+    const uint8_t m   = fxSettings.smSyncMod[smNumber];
+    const bool    due = m == 0 ? smStep == 0.0f : SyncedStepDue(m);
     if(due)
         Step();
     // The remainder past 1.0 is dropped, not carried: long periods come out a
-    // sample or so short of the rate, as the float sum reaches 1.0 early.
+    // sample or so short of the rate, as the float sum reaches 1.0 early. (1.0 > s
+    // rather than s < 1.0, the same test, NaN included, in the form the select takes.)
     const float s = smStep + smInc;
-    smStep        = s < 1.0f ? s : 0.0f;
+    smStep        = 1.0f > s ? s : 0.0f;
     return smVal;
+}
+
+// Synced: a step on each rising crossing of the level, remembered in the latch until
+// the source falls below it. A NaN source changes nothing.
+inline bool SM::SyncedStepDue(uint8_t aModSource)
+{
+    const float v     = ModFactor(aModSource);
+    const float level = fxSettings.smSyncLevel[smNumber];
+    bool&       latch = modSources.smSync[smNumber];
+    if(latch)
+    {
+        if(v < level)
+            latch = false;
+        return false;
+    }
+    if(v >= level)
+    {
+        latch = true;
+        return true;
+    }
+    return false;
 }
 
 inline float SM::Gate()
@@ -68,10 +92,6 @@ inline float SM::Gate()
     }
     // The phase has already advanced in this sample, so a gate length of 0 never
     // lets the gate show.
-    if(smStep > fxSettings.smGateLen)
-    {
-        smGate = 0.0f;
-        return 0.0f;
-    }
+    smGate = smStep > fxSettings.smGateLen ? 0.0f : smGate;
     return smGate;
 }
