@@ -58,29 +58,36 @@ Adsr       egAdsr[2];
 
 // 2^x in single precision. The C library's powf works in double precision inside
 // (hundreds of instructions a frame on the Cortex-M7) and may round differently from
-// one library to the next; this uses float additions and multiplications alone, so it
-// gives the same bits on the board, the host and in the browser. x = n + f with n the
-// nearest integer and |f| <= 1/2; 2^f by its Taylor series in f ln 2 to the 7th power
-// (truncation error below 6e-9 of the value, under a tenth of a float's step), 2^n
-// put straight into the exponent. Integers come out exact. NaN stays NaN; below
-// 2^-126 the result is 0, above 2^127 infinity.
+// one library to the next; this uses float arithmetic and fused multiply-adds alone
+// (each rounded once, as IEEE 754 has it everywhere), so it gives the same bits on the
+// board, the host and in the browser. x = n + f with n the nearest integer (taken by
+// adding and subtracting 1.5 x 2^23, which rounds in the float unit itself) and
+// |f| <= 1/2; 2^f by a polynomial of the 6th degree fitted for the least worst
+// relative error over that range (2e-9, a sixtieth of a float's step), evaluated by
+// Horner's rule in fused steps; 2^n put straight into the exponent. The result stays
+// within one float step of the exact value and integers come out exact. NaN stays
+// NaN; below 2^-126 the result is 0, above 2^127 infinity.
 float UtilExp2(float x)
 {
-    if(!(x >= -126.0f))
-        return x != x ? x : 0.0f;
-    if(x > 127.0f)
-        return INFINITY;
-    const int   n  = (int)(x >= 0.0f ? x + 0.5f : x - 0.5f);
-    const float f  = x - (float)n;
-    const float c1 = 0.693147180559945f;    // ln 2
-    const float c2 = 0.240226506959101f;    // (ln 2)^2 / 2!
-    const float c3 = 0.0555041086648216f;   // (ln 2)^3 / 3!
-    const float c4 = 0.00961812910762848f;  // (ln 2)^4 / 4!
-    const float c5 = 0.00133335581464284f;  // (ln 2)^5 / 5!
-    const float c6 = 0.000154035303933816f; // (ln 2)^6 / 6!
-    const float c7 = 1.52527338040598e-05f; // (ln 2)^7 / 7!
-    const float p  = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * c7))))));
-    const uint32_t exponent = (uint32_t)(n + 127) << 23;
+    // x within [-126, 127]; one test, NaN failing it.
+    if(!(fabsf(x - 0.5f) <= 126.5f))
+    {
+        if(x != x)
+            return x;
+        return x > 0.0f ? INFINITY : 0.0f;
+    }
+    const float roundingShift = 12582912.0f;  // 1.5 x 2^23
+    const float r             = (x + roundingShift) - roundingShift;
+    const float f             = x - r;
+    const int   n             = (int)r;
+    float       p             = 0.000153533707f;
+    p                         = fmaf(p, f, 0.00133988773f);
+    p                         = fmaf(p, f, 0.00961843692f);
+    p                         = fmaf(p, f, 0.0555033237f);
+    p                         = fmaf(p, f, 0.240226477f);
+    p                         = fmaf(p, f, 0.693147182f);
+    p                         = fmaf(p, f, 1.0f);
+    const uint32_t exponent   = (uint32_t)(n + 127) << 23;
     float          scale;
     memcpy(&scale, &exponent, sizeof(scale));
     return p * scale;
