@@ -144,28 +144,54 @@ struct HuxModTap
 };
 
 // The taps of the callback's reads, one per modulated parameter; each is set for the
-// block while its parameter's source is not 0.
-struct HuxAudioTaps
+// block while its parameter's source is not 0. The generators' and the slicer's come
+// first: the power-on defaults run no other stage and prepare only these.
+enum HuxTap : uint8_t
 {
-    HuxModTap oscFreq;
-    HuxModTap oscAmp;
-    HuxModTap oscDetune2;
-    HuxModTap oscAmp2;
-    HuxModTap slicerRSM;
-    HuxModTap slicerPRM;
-    HuxModTap decimatorBitcrushFactor;
-    HuxModTap overdriveGain;
-    HuxModTap overdriveDrive;
-    HuxModTap filterFreq;
-    HuxModTap filterRes;
-    HuxModTap adsrSustain;
-    HuxModTap adsrGate;
-    HuxModTap panPan;
-    HuxModTap delayDelay;
-    HuxModTap delayFeedback;
-    HuxModTap egGate[2];
+    TAP_EG_GATE_0,
+    TAP_EG_GATE_1,
+    TAP_SLICER_RSM,
+    TAP_SLICER_PRM,
+    TAP_OSC_FREQ,
+    TAP_OSC_AMP,
+    TAP_OSC_DETUNE_2,
+    TAP_OSC_AMP_2,
+    TAP_DECIMATOR_BITCRUSH_FACTOR,
+    TAP_OVERDRIVE_GAIN,
+    TAP_OVERDRIVE_DRIVE,
+    TAP_FILTER_FREQ,
+    TAP_FILTER_RES,
+    TAP_ADSR_SUSTAIN,
+    TAP_ADSR_GATE,
+    TAP_PAN_PAN,
+    TAP_DELAY_DELAY,
+    TAP_DELAY_FEEDBACK,
+    TAP_COUNT,
 };
-static HuxAudioTaps audioTaps;
+static const uint8_t kTapsOfGeneratorsAndSlicer = TAP_OSC_FREQ;
+static HuxModTap     audioTaps[TAP_COUNT];
+
+// The mod-source field of each tap's parameter, as its offset in the settings record.
+static const uint16_t kTapSourceFields[TAP_COUNT] = {
+    offsetof(HuxFXSettings, egGateMod),
+    offsetof(HuxFXSettings, egGateMod) + 1,
+    offsetof(HuxFXSettings, slicerRSMMod),
+    offsetof(HuxFXSettings, slicerPRMMod),
+    offsetof(HuxFXSettings, oscFreqMod),
+    offsetof(HuxFXSettings, oscAmpMod),
+    offsetof(HuxFXSettings, oscDetune2Mod),
+    offsetof(HuxFXSettings, oscAmp2Mod),
+    offsetof(HuxFXSettings, decimatorBitcrushFactorMod),
+    offsetof(HuxFXSettings, overdriveGainMod),
+    offsetof(HuxFXSettings, overdriveDriveMod),
+    offsetof(HuxFXSettings, filterFreqMod),
+    offsetof(HuxFXSettings, filterResMod),
+    offsetof(HuxFXSettings, adsrSustainMod),
+    offsetof(HuxFXSettings, adsrGateMod),
+    offsetof(HuxFXSettings, panPanMod),
+    offsetof(HuxFXSettings, delayDelayMod),
+    offsetof(HuxFXSettings, delayFeedbackMod),
+};
 
 static const float kNegativeZero = -0.0f;
 
@@ -199,12 +225,6 @@ static const float kNegativeZero = -0.0f;
     aTap.offset = -0.0f;
 }
 
-static inline void PrepareModTap(HuxModTap& aTap, uint8_t aModSource)
-{
-    if(aModSource != 0)
-        SetModTap(aTap, aModSource);
-}
-
 // ModFactor(aModSource) at this frame, aTap prepared for the block with the same
 // source. Source 0, the most common, is answered inline, as ModFactor does.
 static inline float ModRead(uint8_t aModSource, const HuxModTap& aTap)
@@ -233,7 +253,7 @@ static inline void AdvanceStepped(int k)
 
 static inline void AdvanceEnvelope(int k)
 {
-    const bool gate       = GateOn(fxSettings.egGateMod[k], audioTaps.egGate[k], fxSettings.egGateLevel[k]);
+    const bool gate       = GateOn(fxSettings.egGateMod[k], audioTaps[TAP_EG_GATE_0 + k], fxSettings.egGateLevel[k]);
     modSources.egValue[k] = egAdsr[k].Process(gate);
 }
 
@@ -323,11 +343,11 @@ static inline void StageOscillators(float& sigL, float& sigR)
     else
     {
         // 60 Hz at 0, one octave per 1/3.3 of source value (1 V/oct on 3.3 V).
-        freq = UtilExp2(ModRead(pitchMod, audioTaps.oscFreq) * 3.3f) * 60.0f + fxSettings.oscDetune;
+        freq = UtilExp2(ModRead(pitchMod, audioTaps[TAP_OSC_FREQ]) * 3.3f) * 60.0f + fxSettings.oscDetune;
     }
     fxOsc.SetFreq(freq);
     if(fxSettings.oscAmpMod != 0)
-        fxOsc.SetAmp(fxSettings.oscAmp * ModRead(fxSettings.oscAmpMod, audioTaps.oscAmp));
+        fxOsc.SetAmp(fxSettings.oscAmp * ModRead(fxSettings.oscAmpMod, audioTaps[TAP_OSC_AMP]));
     const float s = fxOsc.Process();
     sigL += s;
     sigR += s;
@@ -338,12 +358,12 @@ static inline void StageOscillators(float& sigL, float& sigR)
     if(fxSettings.oscDetune2Mod == 0)
         freq2 = freq + fxSettings.oscDetune2;
     else if(pitchMod == 10)
-        freq2 = midiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps.oscDetune2);
+        freq2 = midiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     else
-        freq2 = freq + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps.oscDetune2);
+        freq2 = freq + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     fxOsc2.SetFreq(freq2);
     if(fxSettings.oscAmp2Mod != 0)
-        fxOsc2.SetAmp(fxSettings.oscAmp2 * ModRead(fxSettings.oscAmp2Mod, audioTaps.oscAmp2));
+        fxOsc2.SetAmp(fxSettings.oscAmp2 * ModRead(fxSettings.oscAmp2Mod, audioTaps[TAP_OSC_AMP_2]));
     const float s2 = fxOsc2.Process();
     sigL += s2;
     sigR += s2;
@@ -351,9 +371,9 @@ static inline void StageOscillators(float& sigL, float& sigR)
 
 static inline void StageSlicer(float& sigL, float& sigR)
 {
-    if(fxSettings.slicerRSMMod != 0 && GateOn(fxSettings.slicerRSMMod, audioTaps.slicerRSM, fxSettings.slicerRSMModGateLevel))
+    if(fxSettings.slicerRSMMod != 0 && GateOn(fxSettings.slicerRSMMod, audioTaps[TAP_SLICER_RSM], fxSettings.slicerRSMModGateLevel))
         fxSlicer.Trig(true);
-    if(fxSettings.slicerPRMMod != 0 && GateOn(fxSettings.slicerPRMMod, audioTaps.slicerPRM, fxSettings.slicerPRMModGateLevel))
+    if(fxSettings.slicerPRMMod != 0 && GateOn(fxSettings.slicerPRMMod, audioTaps[TAP_SLICER_PRM], fxSettings.slicerPRMModGateLevel))
         fxSlicer.Trig(false);
     // One slicer, fed from the left channel, feeds both channels.
     sigL = fxSlicer.Process(sigL);
@@ -365,7 +385,7 @@ static inline void StageDecimator(float& sigL, float& sigR)
     const uint8_t mod = fxSettings.decimatorBitcrushFactorMod;
     if(mod != 0)
     {
-        const float factor = fxSettings.decimatorBitcrushFactor * ModRead(mod, audioTaps.decimatorBitcrushFactor);
+        const float factor = fxSettings.decimatorBitcrushFactor * ModRead(mod, audioTaps[TAP_DECIMATOR_BITCRUSH_FACTOR]);
         fxDecimatorL.SetBitcrushFactor(factor);
         fxDecimatorR.SetBitcrushFactor(factor);
     }
@@ -376,11 +396,11 @@ static inline void StageDecimator(float& sigL, float& sigR)
 static inline void StageOverdrive(float& sigL, float& sigR)
 {
     // Source 0 reads 1.0, so the unmodulated gain needs no test.
-    const float g = fxSettings.overdriveGain * ModRead(fxSettings.overdriveGainMod, audioTaps.overdriveGain);
+    const float g = fxSettings.overdriveGain * ModRead(fxSettings.overdriveGainMod, audioTaps[TAP_OVERDRIVE_GAIN]);
     sigL *= g;
     sigR *= g;
     if(fxSettings.overdriveDriveMod != 0)
-        fxOverdrive.SetDrive(fxSettings.overdriveDrive * ModRead(fxSettings.overdriveDriveMod, audioTaps.overdriveDrive));
+        fxOverdrive.SetDrive(fxSettings.overdriveDrive * ModRead(fxSettings.overdriveDriveMod, audioTaps[TAP_OVERDRIVE_DRIVE]));
     // The overdrive keeps no state between samples, so one instance serves both.
     sigL = fxOverdrive.Process(sigL);
     sigR = fxOverdrive.Process(sigR);
@@ -400,7 +420,7 @@ static inline void StageFilter(float& sigL, float& sigR)
     const uint8_t freqMod = fxSettings.filterFreqMod;
     if(freqMod != 0)
     {
-        const float freq = fxSettings.filterFreq * ModRead(freqMod, audioTaps.filterFreq);
+        const float freq = fxSettings.filterFreq * ModRead(freqMod, audioTaps[TAP_FILTER_FREQ]);
         if(!(freq == filterFreqApplied))
         {
             fxFilterL.SetFreq(freq);
@@ -411,7 +431,7 @@ static inline void StageFilter(float& sigL, float& sigR)
     const uint8_t resMod = fxSettings.filterResMod;
     if(resMod != 0)
     {
-        const float res = fxSettings.filterRes * ModRead(resMod, audioTaps.filterRes);
+        const float res = fxSettings.filterRes * ModRead(resMod, audioTaps[TAP_FILTER_RES]);
         if(!(res == filterResApplied))
         {
             fxFilterL.SetRes(res);
@@ -442,11 +462,11 @@ static inline void StageFilter(float& sigL, float& sigR)
 static inline void StageAmpEnvelope(float& sigL, float& sigR)
 {
     if(fxSettings.adsrSustainMod != 0)
-        fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModRead(fxSettings.adsrSustainMod, audioTaps.adsrSustain));
+        fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModRead(fxSettings.adsrSustainMod, audioTaps[TAP_ADSR_SUSTAIN]));
     // On the velocity source the envelope follows the keyboard: open while a note
     // is held, whatever its velocity.
     const bool  gate = fxSettings.adsrGateMod == 11 ? modSources.midiVelocity != 0
-                                                    : GateOn(fxSettings.adsrGateMod, audioTaps.adsrGate, fxSettings.adsrGateLevel);
+                                                    : GateOn(fxSettings.adsrGateMod, audioTaps[TAP_ADSR_GATE], fxSettings.adsrGateLevel);
     const float e    = fxAdsr.Process(gate);
     sigL *= e;
     sigR *= e;
@@ -454,7 +474,7 @@ static inline void StageAmpEnvelope(float& sigL, float& sigR)
 
 static inline void StagePan(float& sigL, float& sigR)
 {
-    const float p = fxSettings.panPanMod != 0 ? ModRead(fxSettings.panPanMod, audioTaps.panPan) : fxSettings.panPan;
+    const float p = fxSettings.panPanMod != 0 ? ModRead(fxSettings.panPanMod, audioTaps[TAP_PAN_PAN]) : fxSettings.panPan;
     // 0.99 - p rather than 1 - p: the centre position is 0.49 left, 0.5 right.
     sigL *= 0.99f - p;
     sigR *= p;
@@ -469,15 +489,14 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t timeMod = fxSettings.delayDelayMod;
     if(timeMod != 0)
     {
-        const float m = ModRead(timeMod, audioTaps.delayDelay);
+        const float m = ModRead(timeMod, audioTaps[TAP_DELAY_DELAY]);
         fxDelayL.SetDelay(sysSampleRate * (fxSettings.delayDelayL * m));
         fxDelayR.SetDelay(sysSampleRate * (fxSettings.delayDelayR * m));
         delayTimesModulated = true;
     }
     else if(delayTimesModulated)
     {
-        fxDelayL.SetDelay(sysSampleRate * fxSettings.delayDelayL);
-        fxDelayR.SetDelay(sysSampleRate * fxSettings.delayDelayR);
+        FXDelaySet();
         delayTimesModulated = false;
     }
     float         feedbackL   = fxSettings.delayFeedbackL;
@@ -485,7 +504,7 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t feedbackMod = fxSettings.delayFeedbackMod;
     if(feedbackMod != 0)
     {
-        const float m = ModRead(feedbackMod, audioTaps.delayFeedback);
+        const float m = ModRead(feedbackMod, audioTaps[TAP_DELAY_FEEDBACK]);
         feedbackL *= m;
         feedbackR *= m;
     }
@@ -553,50 +572,17 @@ static inline uint32_t StagesOn()
            | StageBit(s.reverbOn, STAGE_REVERB);
 }
 
-// The taps of the generators and of the stages that run in this block.
+// The block's taps: those of the generators and the slicer, and the others when a
+// stage besides the slicer runs (a tap of a stage that is off goes unread).
 static inline void PrepareModTaps(uint32_t aStages)
 {
-    const HuxFXSettings& s = fxSettings;
-    HuxAudioTaps&        t = audioTaps;
-    PrepareModTap(t.egGate[0], s.egGateMod[0]);
-    PrepareModTap(t.egGate[1], s.egGateMod[1]);
-    if(aStages & STAGE_OSCILLATORS)
+    const uint8_t* settings = reinterpret_cast<const uint8_t*>(&fxSettings);
+    const int      count    = (aStages & ~(uint32_t)STAGE_SLICER) != 0 ? TAP_COUNT : kTapsOfGeneratorsAndSlicer;
+    for(int k = 0; k < count; k++)
     {
-        PrepareModTap(t.oscFreq, s.oscFreqMod);
-        PrepareModTap(t.oscAmp, s.oscAmpMod);
-        PrepareModTap(t.oscDetune2, s.oscDetune2Mod);
-        PrepareModTap(t.oscAmp2, s.oscAmp2Mod);
-    }
-    if(aStages & STAGE_SLICER)
-    {
-        PrepareModTap(t.slicerRSM, s.slicerRSMMod);
-        PrepareModTap(t.slicerPRM, s.slicerPRMMod);
-    }
-    if(!(aStages & kStagesAfterSlicer))
-        return;
-    if(aStages & STAGE_DECIMATOR)
-        PrepareModTap(t.decimatorBitcrushFactor, s.decimatorBitcrushFactorMod);
-    if(aStages & STAGE_OVERDRIVE)
-    {
-        PrepareModTap(t.overdriveGain, s.overdriveGainMod);
-        PrepareModTap(t.overdriveDrive, s.overdriveDriveMod);
-    }
-    if(aStages & STAGE_FILTER)
-    {
-        PrepareModTap(t.filterFreq, s.filterFreqMod);
-        PrepareModTap(t.filterRes, s.filterResMod);
-    }
-    if(aStages & STAGE_AMP_ENVELOPE)
-    {
-        PrepareModTap(t.adsrSustain, s.adsrSustainMod);
-        PrepareModTap(t.adsrGate, s.adsrGateMod);
-    }
-    if(aStages & STAGE_PAN)
-        PrepareModTap(t.panPan, s.panPanMod);
-    if(aStages & STAGE_DELAY)
-    {
-        PrepareModTap(t.delayDelay, s.delayDelayMod);
-        PrepareModTap(t.delayFeedback, s.delayFeedbackMod);
+        const uint8_t source = settings[kTapSourceFields[k]];
+        if(source != 0)
+            SetModTap(audioTaps[k], source);
     }
 }
 
