@@ -577,7 +577,7 @@ static inline uint32_t StagesOn()
 static inline void PrepareModTaps(uint32_t aStages)
 {
     const uint8_t* settings = reinterpret_cast<const uint8_t*>(&fxSettings);
-    const int      count    = (aStages & ~(uint32_t)STAGE_SLICER) != 0 ? TAP_COUNT : kTapsOfGeneratorsAndSlicer;
+    const int      count    = (aStages & ~(uint32_t)STAGE_SLICER) != 0 ? (int)TAP_COUNT : (int)kTapsOfGeneratorsAndSlicer;
     for(int k = 0; k < count; k++)
     {
         const uint8_t source = settings[kTapSourceFields[k]];
