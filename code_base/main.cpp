@@ -299,12 +299,13 @@ static inline void BoundInput(const float* in, float& inL, float& inR)
     inR = BoundedInput(inR);
 }
 
-static inline void RouteInput(const float* in, float& sigL, float& sigR)
+// The routing and the input gains come from the callback, which takes them once per
+// block.
+static inline void RouteInput(const float* in, uint8_t routing, float gainL, float gainR, float& sigL, float& sigR)
 {
     float inL;
     float inR;
     BoundInput(in, inL, inR);
-    const uint8_t routing = fxSettings.inputChannel;
     // Stereo, the usual routing, with one test.
     if(routing == 0)
     {
@@ -324,8 +325,8 @@ static inline void RouteInput(const float* in, float& sigL, float& sigR)
         sigR = inR;
     }
     modSources.audioIn = (sigL + sigR) * 0.5f;
-    sigL *= fxSettings.gainInputL;
-    sigR *= fxSettings.gainInputR;
+    sigL *= gainL;
+    sigR *= gainR;
 }
 
 static inline void StageOscillators(float& sigL, float& sigR)
@@ -592,13 +593,19 @@ void AudioCallback(const float* in, float* out, size_t size)
     PrepareModTaps(stages);
     // Whole frames only: an odd count leaves its last float alone rather than
     // reading past the end of the input.
-    for(size_t i = 0; i + 1 < size; i += 2)
+    const float* const end         = in + (size & ~(size_t)1);
+    const uint8_t      routing     = fxSettings.inputChannel;
+    const float        gainInputL  = fxSettings.gainInputL;
+    const float        gainInputR  = fxSettings.gainInputR;
+    const float        gainOutputL = fxSettings.gainOutputL;
+    const float        gainOutputR = fxSettings.gainOutputR;
+    for(; in != end; in += 2, out += 2)
     {
         AdvanceModSources();
 
         float sigL;
         float sigR;
-        RouteInput(&in[i], sigL, sigR);
+        RouteInput(in, routing, gainInputL, gainInputR, sigL, sigR);
 
         if(stages & STAGE_OSCILLATORS)
             StageOscillators(sigL, sigR);
@@ -624,7 +631,7 @@ void AudioCallback(const float* in, float* out, size_t size)
             {
                 float inL;
                 float inR;
-                BoundInput(&in[i], inL, inR);
+                BoundInput(in, inL, inR);
                 sigL += inL;
                 sigR += inR;
             }
@@ -632,8 +639,8 @@ void AudioCallback(const float* in, float* out, size_t size)
                 StageReverb(sigL, sigR);
         }
 
-        out[i]     = sigL * fxSettings.gainOutputL;
-        out[i + 1] = sigR * fxSettings.gainOutputR;
+        out[0] = sigL * gainOutputL;
+        out[1] = sigR * gainOutputR;
     }
 }
 
