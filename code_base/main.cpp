@@ -329,18 +329,16 @@ static inline void RouteInput(const float* in, uint8_t routing, float gainL, flo
     sigR *= gainR;
 }
 
-static inline void StageOscillators(float& sigL, float& sigR)
+// aMidiHz: the MIDI note's frequency, which the callback works out once per block
+// while the pitch follows the note.
+static inline void StageOscillators(float aMidiHz, float& sigL, float& sigR)
 {
     const uint8_t pitchMod = fxSettings.oscFreqMod;
     float         freq;
-    float         midiHz = 0.0f;
     if(pitchMod == 0)
         freq = fxSettings.oscFreq + fxSettings.oscDetune;
     else if(pitchMod == 10)
-    {
-        midiHz = MidiNoteHz(modSources.midiPitch);
-        freq   = midiHz + fxSettings.oscDetune;
-    }
+        freq = aMidiHz + fxSettings.oscDetune;
     else
     {
         // 60 Hz at 0, one octave per 1/3.3 of source value (1 V/oct on 3.3 V).
@@ -359,7 +357,7 @@ static inline void StageOscillators(float& sigL, float& sigR)
     if(fxSettings.oscDetune2Mod == 0)
         freq2 = freq + fxSettings.oscDetune2;
     else if(pitchMod == 10)
-        freq2 = midiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
+        freq2 = aMidiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     else
         freq2 = freq + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     fxOsc2.SetFreq(freq2);
@@ -594,6 +592,9 @@ void AudioCallback(const float* in, float* out, size_t size)
     // Whole frames only: an odd count leaves its last float alone rather than
     // reading past the end of the input.
     const float* const end         = in + (size & ~(size_t)1);
+    const float        midiHz      = (stages & STAGE_OSCILLATORS) && fxSettings.oscFreqMod == 10
+                                         ? MidiNoteHz(modSources.midiPitch)
+                                         : 0.0f;
     const uint8_t      routing     = fxSettings.inputChannel;
     const float        gainInputL  = fxSettings.gainInputL;
     const float        gainInputR  = fxSettings.gainInputR;
@@ -608,7 +609,7 @@ void AudioCallback(const float* in, float* out, size_t size)
         RouteInput(in, routing, gainInputL, gainInputR, sigL, sigR);
 
         if(stages & STAGE_OSCILLATORS)
-            StageOscillators(sigL, sigR);
+            StageOscillators(midiHz, sigL, sigR);
         if(stages & STAGE_SLICER)
             StageSlicer(sigL, sigR);
         if(stages & kStagesAfterSlicer)
