@@ -53,6 +53,7 @@ Rendered RenderWorstCase(size_t framesPerCall)
             modSources.midiPitch     = (uint8_t)(40 + block);
             modSources.midiVelocity  = (uint8_t)(block % 4 ? 100 : 0);
             fxSettings.adsrGateMod   = block < 20 ? 15 : 11;
+            fxSettings.oscFreqMod    = block < 30 ? 1 : 10;
             fxSettings.inputChannel  = (uint8_t)(block / 10);
             fxSettings.reverbOn      = block % 6 != 5;
         }
