@@ -45,8 +45,7 @@ class SM
 };
 
 // Process and Gate run three times a frame each in the audio callback: inline, with the
-// rare work (a step) out of line. The phase's wrap and the gate's fall are written as
-// selects, which the Cortex-M7 makes without a branch.
+// rare work (a step) out of line.
 inline float SM::Process()
 {
     // Free-running: a step whenever the phase stands at 0.
@@ -55,10 +54,9 @@ inline float SM::Process()
     if(due)
         Step();
     // The remainder past 1.0 is dropped, not carried: long periods come out a
-    // sample or so short of the rate, as the float sum reaches 1.0 early. (1.0 > s
-    // rather than s < 1.0, the same test, NaN included, in the form the select takes.)
+    // sample or so short of the rate, as the float sum reaches 1.0 early.
     const float s = smStep + smInc;
-    smStep        = 1.0f > s ? s : 0.0f;
+    smStep        = s < 1.0f ? s : 0.0f;
     return smVal;
 }
 
@@ -92,6 +90,10 @@ inline float SM::Gate()
     }
     // The phase has already advanced in this sample, so a gate length of 0 never
     // lets the gate show.
-    smGate = smStep > fxSettings.smGateLen ? 0.0f : smGate;
+    if(smStep > fxSettings.smGateLen)
+    {
+        smGate = 0.0f;
+        return 0.0f;
+    }
     return smGate;
 }
