@@ -515,22 +515,23 @@ static inline void StageDelay(float& sigL, float& sigR)
     fxDelayR.Write(feedbackR * sigR);
 }
 
-static inline void StageChorus(float& sigL, float& sigR)
+// The mixes come from the callback, which takes them once per block.
+static inline void StageChorus(float aDry, float aWet, float& sigL, float& sigR)
 {
     fxChorus.Process((sigL + sigR) * 0.5f);
-    sigL = fxSettings.chorusDry * sigL + fxSettings.chorusWet * fxChorus.GetLeft();
-    sigR = fxSettings.chorusDry * sigR + fxSettings.chorusWet * fxChorus.GetRight();
+    sigL = aDry * sigL + aWet * fxChorus.GetLeft();
+    sigR = aDry * sigR + aWet * fxChorus.GetRight();
 }
 
-static inline void StageReverb(float& sigL, float& sigR)
+static inline void StageReverb(float aDry, float aWet, float& sigL, float& sigR)
 {
-    const float a = fxSettings.reverbWet * sigL;
-    const float b = fxSettings.reverbWet * sigR;
+    const float a = aWet * sigL;
+    const float b = aWet * sigR;
     float       outL;
     float       outR;
     fxReverb.Process(a, b, &outL, &outR);
-    sigL = outL + fxSettings.reverbDry * sigL;
-    sigR = outR + fxSettings.reverbDry * sigR;
+    sigL = outL + aDry * sigL;
+    sigR = outR + aDry * sigR;
 }
 
 // The stages' switches, one bit each, taken once per block: the control loop, the
@@ -600,6 +601,10 @@ void AudioCallback(const float* in, float* out, size_t size)
     const float        gainInputR  = fxSettings.gainInputR;
     const float        gainOutputL = fxSettings.gainOutputL;
     const float        gainOutputR = fxSettings.gainOutputR;
+    const float        chorusDry   = fxSettings.chorusDry;
+    const float        chorusWet   = fxSettings.chorusWet;
+    const float        reverbDry   = fxSettings.reverbDry;
+    const float        reverbWet   = fxSettings.reverbWet;
     for(; in != end; in += 2, out += 2)
     {
         AdvanceModSources();
@@ -627,7 +632,7 @@ void AudioCallback(const float* in, float* out, size_t size)
             if(stages & STAGE_DELAY)
                 StageDelay(sigL, sigR);
             if(stages & STAGE_CHORUS)
-                StageChorus(sigL, sigR);
+                StageChorus(chorusDry, chorusWet, sigL, sigR);
             if(stages & STAGE_DIRECT_INPUT)
             {
                 float inL;
@@ -637,7 +642,7 @@ void AudioCallback(const float* in, float* out, size_t size)
                 sigR += inR;
             }
             if(stages & STAGE_REVERB)
-                StageReverb(sigL, sigR);
+                StageReverb(reverbDry, reverbWet, sigL, sigR);
         }
 
         out[0] = sigL * gainOutputL;
