@@ -55,7 +55,6 @@ Adsr       egAdsr[2];
 // ---------------------------------------------------------------------------------
 // Audio callback
 
-
 // 2^x in single precision. The C library's powf works in double precision inside
 // (hundreds of instructions a frame on the Cortex-M7) and may round differently from
 // one library to the next; this uses float arithmetic and fused multiply-adds alone
@@ -253,7 +252,8 @@ static inline void AdvanceStepped(int k)
 
 static inline void AdvanceEnvelope(int k)
 {
-    const bool gate       = GateOn(fxSettings.egGateMod[k], audioTaps[TAP_EG_GATE_0 + k], fxSettings.egGateLevel[k]);
+    const bool gate =
+        GateOn(fxSettings.egGateMod[k], audioTaps[TAP_EG_GATE_0 + k], fxSettings.egGateLevel[k]);
     modSources.egValue[k] = egAdsr[k].Process(gate);
 }
 
@@ -301,7 +301,8 @@ static inline void BoundInput(const float* in, float& inL, float& inR)
 
 // The routing and the input gains come from the callback, which takes them once per
 // block.
-static inline void RouteInput(const float* in, uint8_t routing, float gainL, float gainR, float& sigL, float& sigR)
+static inline void RouteInput(const float* in, uint8_t routing, float gainL, float gainR, float& sigL,
+                              float& sigR)
 {
     float inL;
     float inR;
@@ -357,7 +358,8 @@ static inline void StageOscillators(float aMidiHz, float& sigL, float& sigR)
     if(fxSettings.oscDetune2Mod == 0)
         freq2 = freq + fxSettings.oscDetune2;
     else if(pitchMod == 10)
-        freq2 = aMidiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
+        freq2 =
+            aMidiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     else
         freq2 = freq + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     fxOsc2.SetFreq(freq2);
@@ -370,9 +372,11 @@ static inline void StageOscillators(float aMidiHz, float& sigL, float& sigR)
 
 static inline void StageSlicer(float& sigL, float& sigR)
 {
-    if(fxSettings.slicerRSMMod != 0 && GateOn(fxSettings.slicerRSMMod, audioTaps[TAP_SLICER_RSM], fxSettings.slicerRSMModGateLevel))
+    if(fxSettings.slicerRSMMod != 0
+       && GateOn(fxSettings.slicerRSMMod, audioTaps[TAP_SLICER_RSM], fxSettings.slicerRSMModGateLevel))
         fxSlicer.Trig(true);
-    if(fxSettings.slicerPRMMod != 0 && GateOn(fxSettings.slicerPRMMod, audioTaps[TAP_SLICER_PRM], fxSettings.slicerPRMModGateLevel))
+    if(fxSettings.slicerPRMMod != 0
+       && GateOn(fxSettings.slicerPRMMod, audioTaps[TAP_SLICER_PRM], fxSettings.slicerPRMModGateLevel))
         fxSlicer.Trig(false);
     // One slicer, fed from the left channel, feeds both channels.
     sigL = fxSlicer.Process(sigL);
@@ -384,7 +388,8 @@ static inline void StageDecimator(float& sigL, float& sigR)
     const uint8_t mod = fxSettings.decimatorBitcrushFactorMod;
     if(mod != 0)
     {
-        const float factor = fxSettings.decimatorBitcrushFactor * ModRead(mod, audioTaps[TAP_DECIMATOR_BITCRUSH_FACTOR]);
+        const float factor =
+            fxSettings.decimatorBitcrushFactor * ModRead(mod, audioTaps[TAP_DECIMATOR_BITCRUSH_FACTOR]);
         fxDecimatorL.SetBitcrushFactor(factor);
         fxDecimatorR.SetBitcrushFactor(factor);
     }
@@ -395,11 +400,13 @@ static inline void StageDecimator(float& sigL, float& sigR)
 static inline void StageOverdrive(float& sigL, float& sigR)
 {
     // Source 0 reads 1.0, so the unmodulated gain needs no test.
-    const float g = fxSettings.overdriveGain * ModRead(fxSettings.overdriveGainMod, audioTaps[TAP_OVERDRIVE_GAIN]);
+    const float g =
+        fxSettings.overdriveGain * ModRead(fxSettings.overdriveGainMod, audioTaps[TAP_OVERDRIVE_GAIN]);
     sigL *= g;
     sigR *= g;
     if(fxSettings.overdriveDriveMod != 0)
-        fxOverdrive.SetDrive(fxSettings.overdriveDrive * ModRead(fxSettings.overdriveDriveMod, audioTaps[TAP_OVERDRIVE_DRIVE]));
+        fxOverdrive.SetDrive(fxSettings.overdriveDrive
+                             * ModRead(fxSettings.overdriveDriveMod, audioTaps[TAP_OVERDRIVE_DRIVE]));
     // The overdrive keeps no state between samples, so one instance serves both.
     sigL = fxOverdrive.Process(sigL);
     sigR = fxOverdrive.Process(sigR);
@@ -461,11 +468,13 @@ static inline void StageFilter(float& sigL, float& sigR)
 static inline void StageAmpEnvelope(float& sigL, float& sigR)
 {
     if(fxSettings.adsrSustainMod != 0)
-        fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModRead(fxSettings.adsrSustainMod, audioTaps[TAP_ADSR_SUSTAIN]));
+        fxAdsr.SetSustainLevel(fxSettings.adsrSustain
+                               * ModRead(fxSettings.adsrSustainMod, audioTaps[TAP_ADSR_SUSTAIN]));
     // On the velocity source the envelope follows the keyboard: open while a note
     // is held, whatever its velocity.
     const bool  gate = fxSettings.adsrGateMod == 11 ? modSources.midiVelocity != 0
-                                                    : GateOn(fxSettings.adsrGateMod, audioTaps[TAP_ADSR_GATE], fxSettings.adsrGateLevel);
+                                                    : GateOn(fxSettings.adsrGateMod, audioTaps[TAP_ADSR_GATE],
+                                                             fxSettings.adsrGateLevel);
     const float e    = fxAdsr.Process(gate);
     sigL *= e;
     sigR *= e;
@@ -473,7 +482,8 @@ static inline void StageAmpEnvelope(float& sigL, float& sigR)
 
 static inline void StagePan(float& sigL, float& sigR)
 {
-    const float p = fxSettings.panPanMod != 0 ? ModRead(fxSettings.panPanMod, audioTaps[TAP_PAN_PAN]) : fxSettings.panPan;
+    const float p =
+        fxSettings.panPanMod != 0 ? ModRead(fxSettings.panPanMod, audioTaps[TAP_PAN_PAN]) : fxSettings.panPan;
     // 0.99 - p rather than 1 - p: the centre position is 0.49 left, 0.5 right.
     sigL *= 0.99f - p;
     sigR *= p;
@@ -577,7 +587,8 @@ static inline uint32_t StagesOn()
 static inline void PrepareModTaps(uint32_t aStages)
 {
     const uint8_t* settings = reinterpret_cast<const uint8_t*>(&fxSettings);
-    const int      count    = (aStages & ~(uint32_t)STAGE_SLICER) != 0 ? (int)TAP_COUNT : (int)kTapsOfGeneratorsAndSlicer;
+    const int      count =
+        (aStages & ~(uint32_t)STAGE_SLICER) != 0 ? (int)TAP_COUNT : (int)kTapsOfGeneratorsAndSlicer;
     for(int k = 0; k < count; k++)
     {
         const uint8_t source = settings[kTapSourceFields[k]];
@@ -592,19 +603,18 @@ void AudioCallback(const float* in, float* out, size_t size)
     PrepareModTaps(stages);
     // Whole frames only: an odd count leaves its last float alone rather than
     // reading past the end of the input.
-    const float* const end         = in + (size & ~(size_t)1);
-    const float        midiHz      = (stages & STAGE_OSCILLATORS) && fxSettings.oscFreqMod == 10
-                                         ? MidiNoteHz(modSources.midiPitch)
-                                         : 0.0f;
-    const uint8_t      routing     = fxSettings.inputChannel;
-    const float        gainInputL  = fxSettings.gainInputL;
-    const float        gainInputR  = fxSettings.gainInputR;
-    const float        gainOutputL = fxSettings.gainOutputL;
-    const float        gainOutputR = fxSettings.gainOutputR;
-    const float        chorusDry   = fxSettings.chorusDry;
-    const float        chorusWet   = fxSettings.chorusWet;
-    const float        reverbDry   = fxSettings.reverbDry;
-    const float        reverbWet   = fxSettings.reverbWet;
+    const float* const end = in + (size & ~(size_t)1);
+    const float        midiHz =
+        (stages & STAGE_OSCILLATORS) && fxSettings.oscFreqMod == 10 ? MidiNoteHz(modSources.midiPitch) : 0.0f;
+    const uint8_t routing     = fxSettings.inputChannel;
+    const float   gainInputL  = fxSettings.gainInputL;
+    const float   gainInputR  = fxSettings.gainInputR;
+    const float   gainOutputL = fxSettings.gainOutputL;
+    const float   gainOutputR = fxSettings.gainOutputR;
+    const float   chorusDry   = fxSettings.chorusDry;
+    const float   chorusWet   = fxSettings.chorusWet;
+    const float   reverbDry   = fxSettings.reverbDry;
+    const float   reverbWet   = fxSettings.reverbWet;
     for(; in != end; in += 2, out += 2)
     {
         AdvanceModSources();
@@ -989,7 +999,10 @@ struct HuxByteRange
     uint8_t  low;
     uint8_t  high;
 };
-#define HUX_BYTES(field, count, low, high) {offsetof(HuxFXSettings, field), count, low, high}
+#define HUX_BYTES(field, count, low, high)               \
+    {                                                    \
+        offsetof(HuxFXSettings, field), count, low, high \
+    }
 static const HuxByteRange kByteRanges[] = {
     HUX_BYTES(settingsVersion, 1, kSettingsVersion, kSettingsVersion),
     HUX_BYTES(inputChannel, 1, 0, 3),
@@ -1087,9 +1100,14 @@ struct HuxFloatRange
     uint8_t  count;
     uint8_t  bounds;  // index in kFloatBounds
 };
-#define HUX_FLOATS(field, count, low, high) \
-    {offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, high, LIMIT_FIXED)}
-#define HUX_FREQS(field, count, low, limit) {offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, 0.0f, limit)}
+#define HUX_FLOATS(field, count, low, high)                                             \
+    {                                                                                   \
+        offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, high, LIMIT_FIXED) \
+    }
+#define HUX_FREQS(field, count, low, limit)                                       \
+    {                                                                             \
+        offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, 0.0f, limit) \
+    }
 static constexpr HuxFloatRange kFloatRanges[] = {
     HUX_FLOATS(gainInputL, 4, -0.1f, 5.1f),
     HUX_FREQS(oscFreq, 1, 1.0f, LIMIT_NYQUIST),
@@ -1220,8 +1238,8 @@ void UtilFlashSave()
     memcpy(image + offsetof(HuxFlashSlot, commit), &commit, sizeof(commit));
 
     const uintptr_t slot_address = reinterpret_cast<uintptr_t>(&slot);
-    const bool      erased = hardware.qspi.Erase(slot_address, slot_address + sizeof(image)) == QSPIHandle::OK;
-    const bool      written = erased && hardware.qspi.Write(slot_address, sizeof(image), image) == QSPIHandle::OK;
+    const bool erased  = hardware.qspi.Erase(slot_address, slot_address + sizeof(image)) == QSPIHandle::OK;
+    const bool written = erased && hardware.qspi.Write(slot_address, sizeof(image), image) == QSPIHandle::OK;
     // Read back through the memory-mapped window: a save the flash did not take whole
     // is reported; its slot holds no commit, or one that fails its checksum.
     sysFlashResult = written && memcmp(&slot, image, sizeof(image)) == 0 ? FLASH_DONE : FLASH_FAILED;

@@ -35,9 +35,9 @@ Rendered RenderWorstCase(size_t framesPerCall)
     fxSettings = HuxFXSettings{};
     modSources = HuxModSources{};
     engine_cases::EveryStageOnAndModulated();
-    fxSettings.egGateMod[1]  = 5;
-    fxSettings.panPanMod     = 10;
-    fxSettings.oscDetune2Mod = 4;
+    fxSettings.egGateMod[1]   = 5;
+    fxSettings.panPanMod      = 10;
+    fxSettings.oscDetune2Mod  = 4;
     const size_t       frames = 40 * kBlockFrames;
     std::vector<float> in     = Frames(frames, Noise());
     std::vector<float> out(in.size());
@@ -45,17 +45,17 @@ Rendered RenderWorstCase(size_t framesPerCall)
     {
         if(first % kBlockFrames == 0)
         {
-            const size_t block       = first / kBlockFrames;
-            modSources.cvValue[0]    = (float)(block % 7) / 7.0f;
-            modSources.cvValue[1]    = (float)(block % 5) / 5.0f;
-            fxSettings.cvAmp[1]      = block % 2 ? 2.0f : 0.5f;
-            fxSettings.lfoOffset[0]  = block % 3 ? 0.5f : 0.25f;
-            modSources.midiPitch     = (uint8_t)(40 + block);
-            modSources.midiVelocity  = (uint8_t)(block % 4 ? 100 : 0);
-            fxSettings.adsrGateMod   = block < 20 ? 15 : 11;
-            fxSettings.oscFreqMod    = block < 30 ? 1 : 10;
-            fxSettings.inputChannel  = (uint8_t)(block / 10);
-            fxSettings.reverbOn      = block % 6 != 5;
+            const size_t block      = first / kBlockFrames;
+            modSources.cvValue[0]   = (float)(block % 7) / 7.0f;
+            modSources.cvValue[1]   = (float)(block % 5) / 5.0f;
+            fxSettings.cvAmp[1]     = block % 2 ? 2.0f : 0.5f;
+            fxSettings.lfoOffset[0] = block % 3 ? 0.5f : 0.25f;
+            modSources.midiPitch    = (uint8_t)(40 + block);
+            modSources.midiVelocity = (uint8_t)(block % 4 ? 100 : 0);
+            fxSettings.adsrGateMod  = block < 20 ? 15 : 11;
+            fxSettings.oscFreqMod   = block < 30 ? 1 : 10;
+            fxSettings.inputChannel = (uint8_t)(block / 10);
+            fxSettings.reverbOn     = block % 6 != 5;
         }
         AudioCallback(&in[2 * first], &out[2 * first], 2 * framesPerCall);
     }
