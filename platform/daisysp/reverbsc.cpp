@@ -201,7 +201,7 @@ void ReverbSc::HandleEvents()
     event_span_ = next;
 }
 
-inline float ReverbSc::ProcessLine(int i, float in, int32_t countdown, const Gains& g)
+inline float ReverbSc::ProcessLine(int i, float in, int32_t countdown, float pole, float gain)
 {
     Line&        line  = lines_[i];
     const float  state = line.state;
@@ -224,7 +224,7 @@ inline float ReverbSc::ProcessLine(int i, float in, int32_t countdown, const Gai
     // give the same bits everywhere.
     const float read = std::fma(frac, newer[-1] - newer[0], newer[0]);
 
-    const float next_state = SettleScaled(std::fma(g.pole, state, g.gain * read));
+    const float next_state = SettleScaled(std::fma(pole, state, gain * read));
     line.state             = next_state;
     return next_state;
 }
@@ -245,15 +245,16 @@ ReverbSc::Frame ReverbSc::ProcessFrame(float in1, float in2)
     const float right_in = std::fma(in2, kSettleScale, junction_);
     // The filter's gains and the countdown held in registers for all eight lines: the
     // lines' stores could alias the members, and the compiler would reload them.
-    const Gains   g{pole_, gain_};
+    const float   pole      = pole_;
+    const float   gain      = gain_;
     const int32_t countdown = countdown_;
-    float         left      = ProcessLine(0, left_in, countdown, g);
-    float         right     = ProcessLine(1, right_in, countdown, g);
+    float         left      = ProcessLine(0, left_in, countdown, pole, gain);
+    float         right     = ProcessLine(1, right_in, countdown, pole, gain);
 #pragma GCC unroll 3
     for(int i = 2; i < kNumLines; i += 2)
     {
-        left += ProcessLine(i, left_in, countdown, g);
-        right += ProcessLine(i + 1, right_in, countdown, g);
+        left += ProcessLine(i, left_in, countdown, pole, gain);
+        right += ProcessLine(i + 1, right_in, countdown, pole, gain);
     }
     countdown_ = countdown + 1;
     if(countdown_ == 0)
