@@ -76,7 +76,8 @@ class ReverbSc
 
     // One line's sample: write, modulated read, damping. Inlined with a constant index,
     // so every per-line field is an offset from `this` and the eight lines schedule freely.
-    [[gnu::always_inline]] inline float ProcessLine(int i, float in, int32_t countdown, float pole, float gain);
+    [[gnu::always_inline]] inline float ProcessLine(int i, float in, int32_t countdown, float pole,
+                                                    float gain);
     float                               SeedOffset(int line) const;
     int32_t                             TrueDelay(int line) const;
     // Ramps the line's delay from where it is to the offset of its next seed.
