@@ -17,10 +17,7 @@ constexpr float kDelayRangeMs  = 7.9f;
 // The read stays at least one sample behind the write, so its four neighbours exist.
 constexpr float kMinDelaySamples = 1.0f;
 // Read distances in 16.16 fixed point.
-constexpr float kFixedScale = 65536.0f;
-// Inputs are limited to +80 dBFS, far beyond any signal: with the feedback below 1 the
-// lines then stay finite whatever comes in (NaN reads as silence).
-constexpr float  kInputLimit           = 1e4f;
+constexpr float  kFixedScale           = 65536.0f;
 constexpr double kPhaseSteps           = 4294967296.0;
 constexpr float  kInvQuarterPhaseSteps = 4.0f / 4294967296.0f;
 // Odd fifth-order fit of sin(pi/2 x) on [-1, 1], worst error 7e-5: plenty for an LFO.
@@ -73,38 +70,6 @@ void Chorus::Init(float sample_rate)
     lfo_countdown_ = 1;
 }
 
-// What the voice writes into its line: the input and the feedback, settled. Fused
-// multiply-adds are exact on every processor, so they give the same bits everywhere.
-inline float Chorus::Feed(const Voice& voice, float in) const
-{
-    return SettleScaled(std::fma(voice.feedback, voice.last_tap, in));
-}
-
-inline float Chorus::Tap(Voice& voice) const
-{
-    // The LFO moves the delay along straight segments between its updates.
-    const int32_t delay = voice.delay;
-    voice.delay         = delay + voice.delay_step;
-    // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
-    // distances whole + 2 down to whole - 1, contiguous thanks to the mirrored start.
-    const float* x     = voice.line + ((write_ - 2 - static_cast<uint32_t>(delay >> 16)) & kLineMask);
-    const float  t     = LowHalfAsFraction(delay);
-    const float  older = x[0];
-    const float  x1    = x[1];
-    const float  x0    = x[2];
-    const float  newer = x[3];
-    // Four-point Hermite from x0 towards x1: it keeps the swept highs cleaner than a
-    // straight line would.
-    const float c   = 0.5f * (x1 - newer);
-    const float v   = x0 - x1;
-    const float w   = c + v;
-    const float a   = std::fma(0.5f, older - x0, w + v);
-    const float b   = w + a;
-    const float tap = std::fma(std::fma(std::fma(a, t, -b), t, c), t, x0);
-    voice.last_tap  = tap;
-    return tap;
-}
-
 void Chorus::AdvanceLfo(Voice& voice)
 {
     voice.lfo_phase += voice.lfo_increment * kLfoInterval;
@@ -120,30 +85,11 @@ void Chorus::AdvanceLfo(Voice& voice)
     voice.delay_step   = (voice.delay_target - voice.delay) / static_cast<int32_t>(kLfoInterval);
 }
 
-float Chorus::Process(float in)
+void Chorus::AdvanceLfos()
 {
-    in = LimitSample(in, kInputLimit) * kSettleScale;
-    if(--lfo_countdown_ == 0)
-    {
-        AdvanceLfo(voices_[0]);
-        AdvanceLfo(voices_[1]);
-        lfo_countdown_ = kLfoInterval;
-    }
-    const float feed0       = Feed(voices_[0], in);
-    const float feed1       = Feed(voices_[1], in);
-    voices_[0].line[write_] = feed0;
-    voices_[1].line[write_] = feed1;
-    if(write_ < kMirror)
-    {
-        voices_[0].line[kLineSize + write_] = feed0;
-        voices_[1].line[kLineSize + write_] = feed1;
-    }
-    const float a = Tap(voices_[0]);
-    const float b = Tap(voices_[1]);
-    write_        = (write_ + 1) & kLineMask;
-    left_         = std::fma(voices_[1].gain_left, b, voices_[0].gain_left * a);
-    right_        = std::fma(voices_[1].gain_right, b, voices_[0].gain_right * a);
-    return left_;
+    AdvanceLfo(voices_[0]);
+    AdvanceLfo(voices_[1]);
+    lfo_countdown_ = kLfoInterval;
 }
 
 void Chorus::UpdateSweep(Voice& voice)

@@ -2,8 +2,13 @@
 // LFOs half a cycle apart so the voices detune in opposite directions; panned to stereo.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "clamp.h"
+#include "fixed_point.h"
+#include "settle.h"
 
 namespace daisysp
 {
@@ -16,6 +21,9 @@ class Chorus
     static constexpr float kMaxDepth      = 0.93f;
     static constexpr float kMaxFeedback   = 0.95f;
     static constexpr float kMaxLfoFreq    = 20.0f;
+    // Inputs are limited to +80 dBFS, far beyond any signal: with the feedback below 1 the
+    // lines then stay finite whatever comes in (NaN reads as silence).
+    static constexpr float kInputLimit = 1e4f;
 
     Chorus()                         = default;
     Chorus(const Chorus&)            = delete;
@@ -25,8 +33,28 @@ class Chorus
     void Init(float sample_rate);
 
     // Processes one input sample; the stereo result is in GetLeft and GetRight, and the
-    // left one is returned.
-    float Process(float in);
+    // left one is returned. Inline, so that the caller reads the result from registers.
+    float Process(float in)
+    {
+        in = LimitSample(in, kInputLimit) * kSettleScale;
+        if(--lfo_countdown_ == 0)
+            AdvanceLfos();
+        const float feed0       = Feed(voices_[0], in);
+        const float feed1       = Feed(voices_[1], in);
+        voices_[0].line[write_] = feed0;
+        voices_[1].line[write_] = feed1;
+        if(write_ < kMirror)
+        {
+            voices_[0].line[kLineSize + write_] = feed0;
+            voices_[1].line[kLineSize + write_] = feed1;
+        }
+        const float a = Tap(voices_[0]);
+        const float b = Tap(voices_[1]);
+        write_        = (write_ + 1) & kLineMask;
+        left_         = std::fma(voices_[1].gain_left, b, voices_[0].gain_left * a);
+        right_        = std::fma(voices_[1].gain_right, b, voices_[0].gain_right * a);
+        return left_;
+    }
     float GetLeft() const { return left_; }
     float GetRight() const { return right_; }
 
@@ -82,10 +110,42 @@ class Chorus
     // Hz), and the expensive part of the sweep runs at a sixteenth of the rate.
     static constexpr uint32_t kLfoInterval = 16;
 
-    [[gnu::always_inline]] inline float Feed(const Voice& voice, float in) const;
-    [[gnu::always_inline]] inline float Tap(Voice& voice) const;
-    static void                         AdvanceLfo(Voice& voice);
-    static void                         UpdateSweep(Voice& voice);
+    // What the voice writes into its line: the input and the feedback, settled. Fused
+    // multiply-adds are exact on every processor, so they give the same bits everywhere.
+    static float Feed(const Voice& voice, float in)
+    {
+        return SettleScaled(std::fma(voice.feedback, voice.last_tap, in));
+    }
+
+    float Tap(Voice& voice) const
+    {
+        // The LFO moves the delay along straight segments between its updates.
+        const int32_t delay = voice.delay;
+        voice.delay         = delay + voice.delay_step;
+        // Distance 0 is the sample just written. The four neighbours, oldest first, lie at
+        // distances whole + 2 down to whole - 1, contiguous thanks to the mirrored start.
+        const float* x     = voice.line + ((write_ - 2 - static_cast<uint32_t>(delay >> 16)) & kLineMask);
+        const float  t     = LowHalfAsFraction(delay);
+        const float  older = x[0];
+        const float  x1    = x[1];
+        const float  x0    = x[2];
+        const float  newer = x[3];
+        // Four-point Hermite from x0 towards x1: it keeps the swept highs cleaner than a
+        // straight line would.
+        const float c   = 0.5f * (x1 - newer);
+        const float v   = x0 - x1;
+        const float w   = c + v;
+        const float a   = std::fma(0.5f, older - x0, w + v);
+        const float b   = w + a;
+        const float tap = std::fma(std::fma(std::fma(a, t, -b), t, c), t, x0);
+        voice.last_tap  = tap;
+        return tap;
+    }
+
+    // Both LFOs, every kLfoInterval samples: out of line, as Process needs it rarely.
+    [[gnu::noinline]] void AdvanceLfos();
+    static void            AdvanceLfo(Voice& voice);
+    static void            UpdateSweep(Voice& voice);
 
     Voice    voices_[2];
     uint32_t write_;
