@@ -1,7 +1,7 @@
 #include "overdrive.h"
 
 #include <cmath>
-#include <initializer_list>
+#include <cstring>
 
 #include "clamp.h"
 #include "portable_math.h"
@@ -13,20 +13,15 @@ namespace
 
 // Half-band all-pass coefficients (Valenzuela and Constantinides' polyphase design, as in
 // Laurent de Soras' HIIR), printed by halfband_coefficients.py beside this file; in each,
-// the even-indexed ones form one path, the odd ones the other. From 2x to 1x: four sections, transition from 22 kHz to 26 kHz at 96 kHz,
-// stopband below -40 dB, so that what the curve makes above 24 kHz does not fold back.
-constexpr float kHalfBand[4] = {0.1865419299f, 0.5323494423f, 0.7902005964f, 0.9416750596f};
+// the even-indexed ones form one path, the odd ones the other.
 // From 1x to 2x: two sections with a wide transition (-0.07 dB at 20 kHz, -0.6 dB at
 // 22 kHz), which is all the interpolation needs: what matters is that the images of the
 // signal far above the band (43 kHz for a 5 kHz tone, -46 dB) stay out of the curve.
-// Four sharp sections would do worse, for twice the work.
 constexpr float kUpHalfBand[2] = {0.1803360345f, 0.6467817180f};
-// From 4x to 2x the band to keep is a quarter of the rate, so one section suffices:
-// transition from 24 kHz to 72 kHz at 192 kHz, stopband below -21 dB, which is ample for
-// what the curve leaves there.
-constexpr float kWideHalfBand = 0.5059969580f;
-// Each half-band decimator averages its two paths: one half per stage.
-constexpr float kDecimatorGain = 0.25f;
+// From 2x to 1x: three sections, transition from 22 kHz to 26 kHz at 96 kHz.
+constexpr float kDownHalfBand[3] = {0.2843267492f, 0.6955241005f, 0.9239959279f};
+// The decimator sums its two paths.
+constexpr float kDecimatorGain = 0.5f;
 
 // The curve's input is the pre-gained signal over kCurveScale, its output times
 // kCurveScale: unit slope at zero and +-kCurveScale as its limit.
@@ -43,10 +38,24 @@ constexpr float kHalfPi             = 1.5707963268f;
 // The flush runs at every kFlushInterval-th silent input, not at each: the fastest
 // section's memory shrinks by its coefficient, 0.18, per sample, so in 16 samples a
 // value just above the silence level falls by 1e-12 at most, to 1e-27, still far from
-// the denormal range; at 32 it could reach it.
-constexpr float    kSilence       = 1e-15f;
+// the denormal range; at 32 it could reach it. A power of two (2^-50, 8.9e-16), so that
+// the input's test is two immediate operations on its bits.
+constexpr float    kSilence       = 1.0f / static_cast<float>(1ull << 50);
+constexpr uint32_t kSilenceBits   = 0x26800000u;
+constexpr uint32_t kLimitBits     = 0x42800000u;
 constexpr uint32_t kFlushInterval = 16;
 constexpr float    kOutputLimit   = 1.0f;
+static_assert(Overdrive::kInputLimit == 64.0f, "kLimitBits holds 64's bits");
+
+// kSilence <= |in| <= kInputLimit, false for NaN: shifted left by one, the bit pattern
+// loses its sign, and less the silence's it is within the span up to the limit's only
+// for magnitudes in that range.
+inline bool IsOrdinary(float in)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &in, sizeof bits);
+    return (bits << 1) - (kSilenceBits << 1) <= (kLimitBits << 1) - (kSilenceBits << 1);
+}
 
 inline void FlushTiny(float& value)
 {
@@ -58,62 +67,68 @@ float Curve(float u)
     return u / portable::Sqrt(1.0f + u * u);
 }
 
-// One all-pass section at the low rate, y = a (x - y[n-1]) + x[n-1]: a first-order
-// all-pass in z^2 at the high rate.
-inline float Allpass(float x, float coefficient, float& last_in, float& last_out)
+// sqrt(1 + x^2), the curve's antiderivative.
+inline float Root(float x)
 {
-    const float y = (x - last_out) * coefficient + last_in;
-    last_in       = x;
-    last_out      = y;
+    return portable::Sqrt(std::fmaf(x, x, 1.0f));
+}
+
+// One all-pass section (a + z^-1) / (1 + a z^-1) at the low rate (a first-order
+// all-pass in z^2 at the high rate), in transposed form: one value of memory. The
+// memory's update negates y rather than the coefficient, which lets the compiler use the
+// fused multiply-subtract with the coefficient as it is.
+inline float Allpass(float x, float coefficient, float& memory)
+{
+    const float y = std::fmaf(coefficient, x, memory);
+    memory        = std::fmaf(-y, coefficient, x);
     return y;
 }
 
-// Two sections in series. The first one's last output is the second one's last input, so
-// three values hold both.
-inline float AllpassPair(float x, float first, float second, float (&memory)[3])
+// The curve over the straight line from the last 2x point a (its root ra) to the next
+// one, b: the mean over the line and the mean over its second half, from which a kernel
+// over three half lines follows, weights 1/4, 1/2, 1/4 (the previous line's second half,
+// this one's first and second halves): (rb - ra) / (b - a) is the mean of the curve over
+// the line, written as (a + b) / (ra + rb) so it holds for a = b as well. Leaves b's root
+// in ra and the second half's mean in half_mean.
+inline float CurveStep(float a, float b, float& ra, float& half_mean)
 {
-    const float y = (x - memory[1]) * first + memory[0];
-    const float z = (y - memory[2]) * second + memory[1];
-    memory[0]     = x;
-    memory[1]     = y;
-    memory[2]     = z;
-    return z;
-}
-
-// The curve's mean over the straight line from a to b, given ra = sqrt(1 + a^2) and
-// rb = sqrt(1 + b^2): (rb - ra) / (b - a) with the difference of roots rewritten as
-// (b^2 - a^2) / (rb + ra), so it holds for a = b as well.
-inline float LineMean(float a, float b, float ra, float rb)
-{
-    return (a + b) / (ra + rb);
+    const float sum         = a + b;
+    const float middle      = 0.5f * sum;
+    const float rb          = Root(b);
+    const float mean        = sum / (ra + rb);
+    const float second_half = (middle + b) / (Root(middle) + rb);
+    // (1/4) previous second half + (1/2) first half + (1/4) second half, with the first
+    // half's mean 2 mean - second half.
+    const float y = std::fmaf(0.25f, half_mean - second_half, mean);
+    ra            = rb;
+    half_mean     = second_half;
+    return y;
 }
 
 }  // namespace
 
 void Overdrive::ClearChannel(Channel& channel)
 {
-    channel           = Channel{};
-    channel.last_root = 1.0f;
+    const uint32_t following = channel.following;
+    channel                  = Channel{};
+    channel.following        = following;
+    channel.last_root        = 1.0f;
 }
 
-float Overdrive::UnusualInput(Channel& channel, float in)
+[[gnu::always_inline]] inline float Overdrive::UnusualInput(Channel& channel, float in)
 {
     if(std::fabs(in) > kInputLimit)
         return in > 0.0f ? kInputLimit : -kInputLimit;
     if(++channel.quiet_inputs % kFlushInterval != 0)
         return 0.0f;
-    for(float* memory : {channel.up_even, channel.up_odd, channel.first_down_memory})
-    {
-        FlushTiny(memory[0]);
-        FlushTiny(memory[1]);
-    }
-    for(float* memory : {channel.down_even.memory, channel.down_odd.memory})
-    {
-        FlushTiny(memory[0]);
-        FlushTiny(memory[1]);
-        FlushTiny(memory[2]);
-    }
-    FlushTiny(channel.last_in);
+    // Field by field: no list of addresses, which would take stack space on every call.
+    FlushTiny(channel.up_even);
+    FlushTiny(channel.up_odd);
+    FlushTiny(channel.last_point);
+    FlushTiny(channel.last_half_mean);
+    FlushTiny(channel.down_even[0]);
+    FlushTiny(channel.down_even[1]);
+    FlushTiny(channel.down_odd);
     return 0.0f;
 }
 
@@ -122,10 +137,12 @@ float Overdrive::UnusualInput(Channel& channel, float in)
 [[gnu::cold]] void Overdrive::Init(int channels)
 {
     const int count = channels < 1 ? 1 : (channels > kMaxChannels ? kMaxChannels : channels);
-    channel_mask_   = static_cast<uint32_t>(count - 1);
-    next_channel_   = 0;
-    for(Channel& channel : channels_)
-        ClearChannel(channel);
+    current_        = 0;
+    for(int i = 0; i < kMaxChannels; ++i)
+    {
+        channels_[i].following = static_cast<uint32_t>((i + 1) % count * sizeof(Channel));
+        ClearChannel(channels_[i]);
+    }
     // The post-gain brings the RMS of the curved reference sine back to the RMS of the
     // reference itself. The mean squares come by midpoint quadrature over a quarter period
     // (the curve is odd, so one quarter holds the whole mean square), every drive step at
@@ -170,47 +187,35 @@ void Overdrive::SetDrive(float drive)
     const int    step     = static_cast<int>(position);
     const float  frac     = position - static_cast<float>(step);
     const Gains& gains    = gains_[step];
-    pre_gain_             = gains.pre + frac * gains.pre_step;
-    post_gain_            = gains.post + frac * gains.post_step;
+    pre_gain_             = std::fmaf(frac, gains.pre_step, gains.pre);
+    post_gain_            = std::fmaf(frac, gains.post_step, gains.post);
 }
 
-float Overdrive::Process(float in)
+[[gnu::optimize("no-schedule-insns")]] float Overdrive::Process(float in)
 {
-    Channel& channel = channels_[next_channel_];
-    next_channel_    = (next_channel_ + 1) & channel_mask_;
-
-    const float magnitude = std::fabs(in);
-    const float x = magnitude >= kSilence && magnitude <= kInputLimit ? in : UnusualInput(channel, in);
-
-    // 1x to 2x: the two paths give the two new samples, earlier one first.
+    Channel& channel = *reinterpret_cast<Channel*>(reinterpret_cast<unsigned char*>(channels_) + current_);
+    current_         = channel.following;
+    const float x    = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
+    // 1x to 2x: the two paths give the two new points, earlier one first.
     const float u  = pre_gain_ * x;
-    const float p1 = Allpass(u, kUpHalfBand[0], channel.up_even[0], channel.up_even[1]);
-    const float p2 = Allpass(u, kUpHalfBand[1], channel.up_odd[0], channel.up_odd[1]);
+    const float p1 = Allpass(u, kUpHalfBand[0], channel.up_even);
+    const float p2 = Allpass(u, kUpHalfBand[1], channel.up_odd);
 
-    // 2x to 4x along straight lines: the midpoints, and the curve's mean over each half.
-    const float p0    = channel.last_in;
-    const float m1    = 0.5f * (p0 + p1);
-    const float m2    = 0.5f * (p1 + p2);
-    const float r0    = channel.last_root;
-    const float r1    = portable::Sqrt(1.0f + m1 * m1);
-    const float r2    = portable::Sqrt(1.0f + p1 * p1);
-    const float r3    = portable::Sqrt(1.0f + m2 * m2);
-    const float r4    = portable::Sqrt(1.0f + p2 * p2);
-    const float y1    = LineMean(p0, m1, r0, r1);
-    const float y2    = LineMean(m1, p1, r1, r2);
-    const float y3    = LineMean(p1, m2, r2, r3);
-    const float y4    = LineMean(m2, p2, r3, r4);
-    channel.last_in   = p2;
-    channel.last_root = r4;
+    // The curve along the lines from the last point to p1 and from p1 to p2.
+    const float p0   = channel.last_point;
+    float       root = channel.last_root;
+    float       half = channel.last_half_mean;
+    const float y1   = CurveStep(p0, p1, root, half);
+    const float y2   = CurveStep(p1, p2, root, half);
+    channel.last_point     = p2;
+    channel.last_root      = root;
+    channel.last_half_mean = half;
 
-    // 4x to 2x, then 2x to 1x: each pair's later sample through the all-pass path, the
-    // earlier one through the other path (no section, or two), summed. The two stages'
-    // halving of the sums sits in the post-gain.
-    float*      first = channel.first_down_memory;
-    const float q1    = Allpass(y2, kWideHalfBand, first[0], first[1]) + y1;
-    const float q2    = Allpass(y4, kWideHalfBand, first[0], first[1]) + y3;
-    const float even  = AllpassPair(q2, kHalfBand[0], kHalfBand[2], channel.down_even.memory);
-    const float odd   = AllpassPair(q1, kHalfBand[1], kHalfBand[3], channel.down_odd.memory);
+    // 2x to 1x: the later sample through the path of two sections, the earlier one
+    // through the other, summed (the halving sits in the post-gain).
+    const float even = Allpass(Allpass(y2, kDownHalfBand[0], channel.down_even[0]), kDownHalfBand[2],
+                               channel.down_even[1]);
+    const float odd  = Allpass(y1, kDownHalfBand[1], channel.down_odd);
     // Only inputs beyond full scale at low drive reach the curve's far end (+-2); the
     // limit keeps the output within full scale for any input, as a clipper's should.
     return Clamp(post_gain_ * (even + odd), -kOutputLimit, kOutputLimit);
