@@ -2,7 +2,12 @@
 // the loudness of a -6 dBFS sine steady, so drive changes tone, not level; anti-aliased.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#include "clamp.h"
+#include "portable_math.h"
 
 namespace daisysp
 {
@@ -31,12 +36,14 @@ class Overdrive
     // Drive 0-1 (anything else, NaN included, is limited to that range): the pre-gain
     // runs from 0 dB to +40 dB (10^(2 drive)). Interpolates a small table, so it can
     // follow a modulation every sample.
-    void  SetDrive(float drive);
+    inline void SetDrive(float drive);
     float GetDrive() const { return drive_; }
 
     // The next sample of the channel whose turn it is. NaN reads as silence and any
     // other input is limited to +-kInputLimit, so the filters' memory stays finite.
-    float Process(float in);
+    // Inlined where it is called, below: the engine calls it twice a frame, and the
+    // call, the return and the constants' loads would be a tenth of its work.
+    [[gnu::always_inline]] inline float Process(float in);
 
     static constexpr float kInputLimit = 64.0f;
 
@@ -47,8 +54,8 @@ class Overdrive
     // One channel's memory: each all-pass section keeps one value (transposed form).
     struct Channel
     {
-        float    up_even;         // interpolator from 1x to 2x: one section per path
-        float    up_odd;
+        float    up_even;         // interpolator from 1x to 2x: one section per path, the
+        float    last_input;      // later one's last input and last output, which is
         float    last_point;      // the last 2x input to the curve, where the next line starts
         float    last_root;       // sqrt(1 + last_point^2)
         float    last_half_mean;  // the curve's mean over the second half of the last line
@@ -73,6 +80,9 @@ class Overdrive
     // The input when it is not an ordinary sample: beyond the limit, or silence (zero, the
     // tiniest numbers, NaN), during which the channel's filters end at exact zero.
     static float UnusualInput(Channel& channel, float in);
+    // Sets the channel's memory values below the silence level to zero. Out of line: it
+    // runs at one silent input in kFlushInterval.
+    [[gnu::noinline]] static void FlushTiny(Channel& channel);
 
     // First, so that `this` plus current_ finds the channel whose turn it is.
     Channel  channels_[kMaxChannels];
@@ -83,5 +93,143 @@ class Overdrive
     float    drive_;
     Gains    gains_[kDriveSteps + 1];  // the last one, for drive 1, changes no more
 };
+
+namespace overdrive_detail
+{
+
+// Half-band all-pass coefficients (Valenzuela and Constantinides' polyphase design, as in
+// Laurent de Soras' HIIR), printed by halfband_coefficients.py beside overdrive.cpp; in
+// each, the even-indexed ones form one path, the odd ones the other.
+// From 1x to 2x: two sections with a wide transition (-0.07 dB at 20 kHz, -0.6 dB at
+// 22 kHz), which is all the interpolation needs: what matters is that the images of the
+// signal far above the band (43 kHz for a 5 kHz tone, -46 dB) stay out of the curve.
+constexpr float kUpEven = 0.1803360345f;
+constexpr float kUpOdd  = 0.6467817180f;
+// From 2x to 1x: three sections, transition from 22 kHz to 26 kHz at 96 kHz, stopband
+// below -31 dB.
+constexpr float kDownEvenFirst  = 0.2843267492f;
+constexpr float kDownOdd        = 0.6955241005f;
+constexpr float kDownEvenSecond = 0.9239959279f;
+
+// Inputs below kSilence are silence: a power of two, 2^-50 (8.9e-16), so that the
+// input's test is two operations with immediate constants on its bits. While the input
+// is silent, the filters' memory values below it are flushed to zero: each decays by a
+// constant factor per sample, so it reaches exact zero from well above the denormal
+// range (1e-38), and so does the output. The flush runs at every kFlushInterval-th
+// silent input, not at each: the fastest section's memory shrinks by its coefficient,
+// 0.18, per sample, so in 16 samples a value just above the silence level falls by 1e-12
+// at most, to 1e-27, still far from the denormal range; at 32 it could reach it.
+constexpr float    kSilence       = 1.0f / static_cast<float>(1ull << 50);
+constexpr uint32_t kFlushInterval = 16;
+constexpr uint32_t kSilenceBits = 0x26800000u;
+constexpr uint32_t kLimitBits   = 0x42800000u;
+static_assert(Overdrive::kInputLimit == 64.0f, "kLimitBits holds 64's bits");
+
+// kSilence <= |in| <= kInputLimit, false for NaN: shifted left by one, the bit pattern
+// loses its sign, and less the silence's it is within the span up to the limit's only
+// for magnitudes in that range.
+inline bool IsOrdinary(float in)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &in, sizeof bits);
+    return (bits << 1) - (kSilenceBits << 1) <= (kLimitBits << 1) - (kSilenceBits << 1);
+}
+
+// sqrt(1 + x^2), the curve's antiderivative.
+inline float Root(float x)
+{
+    return portable::Sqrt(std::fmaf(x, x, 1.0f));
+}
+
+// One all-pass section (a + z^-1) / (1 + a z^-1) at the low rate (a first-order
+// all-pass in z^2 at the high rate), in transposed form: one value of memory. The
+// memory's update negates y rather than the coefficient, which lets the compiler use the
+// fused multiply-subtract with the coefficient as it is.
+inline float Allpass(float x, float coefficient, float& memory)
+{
+    const float y = std::fmaf(coefficient, x, memory);
+    memory        = std::fmaf(-y, coefficient, x);
+    return y;
+}
+
+// The curve over the straight line from the last 2x point a (its root ra) to the next
+// one, b, through a kernel over three half lines with weights 1/4, 1/2, 1/4: the last
+// line's second half, this one's first and second halves. The mean of the curve over a
+// line is (rb - ra) / (b - a), written as (a + b) / (ra + rb) so that it holds for a = b
+// as well; the first half's mean is twice the whole line's less the second half's.
+// Leaves b's root in ra and the second half's mean in half_mean.
+inline float CurveStep(float a, float b, float& ra, float& half_mean)
+{
+    const float sum         = a + b;
+    const float middle      = 0.5f * sum;
+    const float rb          = Root(b);
+    const float mean        = sum / (ra + rb);
+    const float second_half = (middle + b) / (Root(middle) + rb);
+    const float y           = std::fmaf(0.25f, half_mean - second_half, mean);
+    ra                      = rb;
+    half_mean               = second_half;
+    return y;
+}
+
+}  // namespace overdrive_detail
+
+// Inlined where it is called, as the engine sets the drive every frame while it is
+// modulated: Process then takes the gains from where SetDrive left them.
+inline void Overdrive::SetDrive(float drive)
+{
+    drive                 = Clamp(drive, 0.0f, 1.0f);
+    drive_                = drive;
+    const float  position = drive * kDriveSteps;
+    const int    step     = static_cast<int>(position);
+    const float  frac     = position - static_cast<float>(step);
+    const Gains& gains    = gains_[step];
+    pre_gain_             = std::fmaf(frac, gains.pre_step, gains.pre);
+    post_gain_            = std::fmaf(frac, gains.post_step, gains.post);
+}
+
+// Beyond the limit, or silence (zero, the tiniest numbers, NaN).
+inline float Overdrive::UnusualInput(Channel& channel, float in)
+{
+    using namespace overdrive_detail;
+    if(std::fabs(in) > kInputLimit)
+        return in > 0.0f ? kInputLimit : -kInputLimit;
+    if(++channel.quiet_inputs % kFlushInterval == 0)
+        FlushTiny(channel);
+    return 0.0f;
+}
+
+inline float Overdrive::Process(float in)
+{
+    using namespace overdrive_detail;
+    Channel& channel = *reinterpret_cast<Channel*>(reinterpret_cast<unsigned char*>(channels_) + current_);
+    current_         = channel.following;
+    const float x    = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
+
+    // 1x to 2x: the two paths give the two new points, earlier one first. The later
+    // path's section in direct form, y = a (x - y[n-1]) + x[n-1], whose memory of its
+    // last output is the curve's last point, which the curve keeps anyway.
+    const float u      = pre_gain_ * x;
+    const float p1     = Allpass(u, kUpEven, channel.up_even);
+    const float p2     = Allpass(u, kUpOdd, channel.last_input);
+    const float p0     = channel.last_point;
+
+    // The curve along the lines from the last point to p1 and from p1 to p2.
+    float       root       = channel.last_root;
+    float       half       = channel.last_half_mean;
+    const float y1         = CurveStep(p0, p1, root, half);
+    const float y2         = CurveStep(p1, p2, root, half);
+    channel.last_point     = p2;
+    channel.last_root      = root;
+    channel.last_half_mean = half;
+
+    // 2x to 1x: the later sample through the path of two sections, the earlier one
+    // through the other, summed (the halving sits in the post-gain).
+    const float even =
+        Allpass(Allpass(y2, kDownEvenFirst, channel.down_even[0]), kDownEvenSecond, channel.down_even[1]);
+    const float odd = Allpass(y1, kDownOdd, channel.down_odd);
+    // Only inputs beyond full scale at low drive reach the curve's far end (+-2); the
+    // limit keeps the output within full scale for any input, as a clipper's should.
+    return Clamp(post_gain_ * (even + odd), -1.0f, 1.0f);
+}
 
 }  // namespace daisysp
