@@ -42,7 +42,7 @@ void Overdrive::ClearChannel(Channel& channel)
 
 void Overdrive::FlushTiny(Channel& channel)
 {
-    for(float* value : {&channel.up_even, &channel.last_input, &channel.last_point, &channel.last_half_mean,
+    for(float* value : {&channel.up, &channel.last_point, &channel.last_half_mean,
                         &channel.down_even[0], &channel.down_even[1], &channel.down_odd})
         *value = std::fabs(*value) < overdrive_detail::kSilence ? 0.0f : *value;
 }

@@ -54,8 +54,7 @@ class Overdrive
     // One channel's memory: each all-pass section keeps one value (transposed form).
     struct Channel
     {
-        float    up_even;         // interpolator from 1x to 2x: one section per path, the
-        float    last_input;      // later one's last input and last output, which is
+        float    up;              // interpolator from 1x to 2x: one section on one path
         float    last_point;      // the last 2x input to the curve, where the next line starts
         float    last_root;       // sqrt(1 + last_point^2)
         float    last_half_mean;  // the curve's mean over the second half of the last line
@@ -103,8 +102,7 @@ namespace overdrive_detail
 // From 1x to 2x: two sections with a wide transition (-0.07 dB at 20 kHz, -0.6 dB at
 // 22 kHz), which is all the interpolation needs: what matters is that the images of the
 // signal far above the band (43 kHz for a 5 kHz tone, -46 dB) stay out of the curve.
-constexpr float kUpEven = 0.1803360345f;
-constexpr float kUpOdd  = 0.6467817180f;
+constexpr float kUp = 0.3695302097f;
 // From 2x to 1x: three sections, transition from 22 kHz to 26 kHz at 96 kHz, stopband
 // below -31 dB.
 constexpr float kDownEvenFirst  = 0.2843267492f;
@@ -123,6 +121,7 @@ constexpr float    kSilence       = 1.0f / static_cast<float>(1ull << 50);
 constexpr uint32_t kFlushInterval = 16;
 constexpr uint32_t kSilenceBits = 0x26800000u;
 constexpr uint32_t kLimitBits   = 0x42800000u;
+constexpr uint32_t kInfinityBits = 0x7F800000u;
 static_assert(Overdrive::kInputLimit == 64.0f, "kLimitBits holds 64's bits");
 
 // kSilence <= |in| <= kInputLimit, false for NaN: shifted left by one, the bit pattern
@@ -187,15 +186,20 @@ inline void Overdrive::SetDrive(float drive)
     post_gain_            = std::fmaf(frac, gains.post_step, gains.post);
 }
 
-// Beyond the limit, or silence (zero, the tiniest numbers, NaN).
+// Silence (zero, the tiniest numbers, NaN), or beyond the limit. From the bit pattern
+// shifted left, as IsOrdinary tests it, so that the compiler reuses that shift.
 inline float Overdrive::UnusualInput(Channel& channel, float in)
 {
     using namespace overdrive_detail;
-    if(std::fabs(in) > kInputLimit)
-        return in > 0.0f ? kInputLimit : -kInputLimit;
-    if(++channel.quiet_inputs % kFlushInterval == 0)
-        FlushTiny(channel);
-    return 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &in, sizeof bits);
+    if((bits << 1) < (kSilenceBits << 1) || (bits << 1) > (kInfinityBits << 1))
+    {
+        if(++channel.quiet_inputs % kFlushInterval == 0)
+            FlushTiny(channel);
+        return 0.0f;
+    }
+    return bits >> 31 ? -kInputLimit : kInputLimit;
 }
 
 inline float Overdrive::Process(float in)
@@ -205,22 +209,21 @@ inline float Overdrive::Process(float in)
     current_         = channel.following;
     const float x    = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
 
-    // 1x to 2x: the two paths give the two new points, earlier one first. The later
-    // path's section in direct form, y = a (x - y[n-1]) + x[n-1], whose memory of its
-    // last output is the curve's last point, which the curve keeps anyway.
-    const float u      = pre_gain_ * x;
-    const float p1     = Allpass(u, kUpEven, channel.up_even);
-    const float p2     = Allpass(u, kUpOdd, channel.last_input);
-    const float p0     = channel.last_point;
+    // 1x to 2x: the all-pass path gives the earlier new point, the plain one the later.
+    const float u  = pre_gain_ * x;
+    const float p1 = std::fmaf(kUp, u, channel.up);
 
-    // The curve along the lines from the last point to p1 and from p1 to p2.
+    // The curve along the lines from the last point to p1 and from p1 to u.
+    const float p0         = channel.last_point;
     float       root       = channel.last_root;
     float       half       = channel.last_half_mean;
     const float y1         = CurveStep(p0, p1, root, half);
-    const float y2         = CurveStep(p1, p2, root, half);
-    channel.last_point     = p2;
+    const float y2         = CurveStep(p1, u, root, half);
+    channel.last_point     = u;
     channel.last_root      = root;
     channel.last_half_mean = half;
+    // The all-pass section's memory (see Allpass) last, when nothing else needs u.
+    channel.up = std::fmaf(-p1, kUp, u);
 
     // 2x to 1x: the later sample through the path of two sections, the earlier one
     // through the other, summed (the halving sits in the post-gain).
