@@ -52,10 +52,14 @@ void Overdrive::FlushTiny(Channel& channel)
 [[gnu::cold]] void Overdrive::Init(int channels)
 {
     const int count = channels < 1 ? 1 : (channels > kMaxChannels ? kMaxChannels : channels);
-    current_        = 0;
+    const auto offset = [this](int channel) {
+        return static_cast<uint32_t>(reinterpret_cast<unsigned char*>(&channels_[channel])
+                                     - reinterpret_cast<unsigned char*>(this));
+    };
+    current_ = offset(0);
     for(int i = 0; i < kMaxChannels; ++i)
     {
-        channels_[i].following = static_cast<uint32_t>((i + 1) % count * sizeof(Channel));
+        channels_[i].following = offset((i + 1) % count);
         ClearChannel(channels_[i]);
     }
     // The post-gain brings the RMS of the curved reference sine back to the RMS of the

@@ -60,7 +60,7 @@ class Overdrive
         float    last_half_mean;  // the curve's mean over the second half of the last line
         float    down_even[2];    // decimator from 2x to 1x: two sections on one path,
         float    down_odd;        // one on the other
-        uint32_t following;       // where in channels_ the channel whose turn follows is
+        uint32_t following;       // where the channel whose turn follows starts (see current_)
         uint32_t quiet_inputs;    // silent inputs so far, for the flushes during silence
     };
 
@@ -83,14 +83,14 @@ class Overdrive
     // runs at one silent input in kFlushInterval.
     [[gnu::noinline]] static void FlushTiny(Channel& channel);
 
-    // First, so that `this` plus current_ finds the channel whose turn it is.
-    Channel  channels_[kMaxChannels];
-    // Where in channels_ that channel starts, in bytes.
+    // Where the channel whose turn it is starts, in bytes from `this`: one addition finds
+    // it.
     uint32_t current_;
     float    pre_gain_;
     float    post_gain_;
     float    drive_;
     Gains    gains_[kDriveSteps + 1];  // the last one, for drive 1, changes no more
+    Channel  channels_[kMaxChannels];
 };
 
 namespace overdrive_detail
@@ -181,9 +181,9 @@ inline void Overdrive::SetDrive(float drive)
     const float  position = drive * kDriveSteps;
     const int    step     = static_cast<int>(position);
     const float  frac     = position - static_cast<float>(step);
-    const Gains& gains    = gains_[step];
-    pre_gain_             = std::fmaf(frac, gains.pre_step, gains.pre);
-    post_gain_            = std::fmaf(frac, gains.post_step, gains.post);
+    const Gains* gains    = gains_ + step;
+    post_gain_            = std::fmaf(frac, gains->post_step, gains->post);
+    pre_gain_             = std::fmaf(frac, gains->pre_step, gains->pre);
 }
 
 // Silence (zero, the tiniest numbers, NaN), or beyond the limit. From the bit pattern
@@ -205,7 +205,7 @@ inline float Overdrive::UnusualInput(Channel& channel, float in)
 inline float Overdrive::Process(float in)
 {
     using namespace overdrive_detail;
-    Channel& channel = *reinterpret_cast<Channel*>(reinterpret_cast<unsigned char*>(channels_) + current_);
+    Channel& channel = *reinterpret_cast<Channel*>(reinterpret_cast<unsigned char*>(this) + current_);
     current_         = channel.following;
     const float x    = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
 
