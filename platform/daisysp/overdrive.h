@@ -146,8 +146,9 @@ inline float Root(float x)
 // fused multiply-subtract with the coefficient as it is.
 inline float Allpass(float x, float coefficient, float& memory)
 {
-    const float y = std::fmaf(coefficient, x, memory);
-    memory        = std::fmaf(-y, coefficient, x);
+    const float w = std::fmaf(-memory, coefficient, x);
+    const float y = std::fmaf(coefficient, w, memory);
+    memory        = w;
     return y;
 }
 
