@@ -103,6 +103,8 @@ namespace overdrive_detail
 // 22 kHz), which is all the interpolation needs: what matters is that the images of the
 // signal far above the band (43 kHz for a 5 kHz tone, -46 dB) stay out of the curve.
 constexpr float kUp = 0.3695302097f;
+// The pre-emphasis u[n] = (1 + c) x[n] - c u[n-1].
+constexpr float kEmphasis = 0.1f;
 // From 2x to 1x: three sections, transition from 22 kHz to 26 kHz at 96 kHz, stopband
 // below -31 dB.
 constexpr float kDownEvenFirst  = 0.2843267492f;
@@ -160,11 +162,13 @@ inline float Allpass(float x, float coefficient, float& memory)
 // Leaves b's root in ra and the second half's mean in half_mean.
 inline float CurveStep(float a, float b, float& ra, float& half_mean)
 {
-    const float sum         = a + b;
-    const float middle      = 0.5f * sum;
-    const float rb          = Root(b);
-    const float mean        = sum / (ra + rb);
-    const float second_half = (middle + b) / (Root(middle) + rb);
+    const float sum  = a + b;
+    const float rb   = Root(b);
+    const float mean = sum / (ra + rb);
+    // The second half, from the middle m = sum / 2 to b: (m + b) / (rm + rb), with
+    // numerator and denominator doubled, 2 rm = sqrt(4 + sum^2).
+    const float twice_rm    = portable::Sqrt(std::fmaf(sum, sum, 4.0f));
+    const float second_half = std::fmaf(2.0f, b, sum) / std::fmaf(2.0f, rb, twice_rm);
     const float y           = std::fmaf(0.25f, half_mean - second_half, mean);
     ra                      = rb;
     half_mean               = second_half;
@@ -210,12 +214,13 @@ inline float Overdrive::Process(float in)
     current_         = channel.following;
     const float x    = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
 
-    // 1x to 2x: the all-pass path gives the earlier new point, the plain one the later.
-    const float u  = pre_gain_ * x;
+    // The pre-emphasis (its 1 + c in the pre-gain), then 1x to 2x: the all-pass path
+    // gives the earlier new point, the plain one the later, u itself.
+    const float p0 = channel.last_point;
+    const float u  = std::fmaf(-kEmphasis, p0, pre_gain_ * x);
     const float p1 = std::fmaf(kUp, u, channel.up);
 
     // The curve along the lines from the last point to p1 and from p1 to u.
-    const float p0         = channel.last_point;
     float       root       = channel.last_root;
     float       half       = channel.last_half_mean;
     const float y1         = CurveStep(p0, p1, root, half);
