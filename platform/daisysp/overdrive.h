@@ -162,13 +162,11 @@ inline float Allpass(float x, float coefficient, float& memory)
 // Leaves b's root in ra and the second half's mean in half_mean.
 inline float CurveStep(float a, float b, float& ra, float& half_mean)
 {
-    const float sum  = a + b;
-    const float rb   = Root(b);
-    const float mean = sum / (ra + rb);
-    // The second half, from the middle m = sum / 2 to b: (m + b) / (rm + rb), with
-    // numerator and denominator doubled, 2 rm = sqrt(4 + sum^2).
-    const float twice_rm    = portable::Sqrt(std::fmaf(sum, sum, 4.0f));
-    const float second_half = std::fmaf(2.0f, b, sum) / std::fmaf(2.0f, rb, twice_rm);
+    const float sum         = a + b;
+    const float middle      = 0.5f * sum;
+    const float rb          = Root(b);
+    const float mean        = sum / (ra + rb);
+    const float second_half = (middle + b) / (Root(middle) + rb);
     const float y           = std::fmaf(0.25f, half_mean - second_half, mean);
     ra                      = rb;
     half_mean               = second_half;
