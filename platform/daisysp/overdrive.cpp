@@ -1,10 +1,8 @@
 #include "overdrive.h"
 
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 
-#include "clamp.h"
 #include "portable_math.h"
 
 namespace daisysp
@@ -42,8 +40,8 @@ void Overdrive::ClearChannel(Channel& channel)
 
 void Overdrive::FlushTiny(Channel& channel)
 {
-    for(float* value : {&channel.up, &channel.last_point, &channel.last_half_mean,
-                        &channel.down_even[0], &channel.down_even[1], &channel.down_odd})
+    for(float* value : {&channel.up, &channel.last_point, &channel.last_half_mean, &channel.down_even[0],
+                        &channel.down_even[1], &channel.down_odd})
         *value = std::fabs(*value) < overdrive_detail::kSilence ? 0.0f : *value;
 }
 
@@ -51,7 +49,7 @@ void Overdrive::FlushTiny(Channel& channel)
 // functions' copies down by some 80 bytes of the board's flash.
 [[gnu::cold]] void Overdrive::Init(int channels)
 {
-    const int count = channels < 1 ? 1 : (channels > kMaxChannels ? kMaxChannels : channels);
+    const int  count  = channels < 1 ? 1 : (channels > kMaxChannels ? kMaxChannels : channels);
     const auto offset = [this](int channel) {
         return static_cast<uint32_t>(reinterpret_cast<unsigned char*>(&channels_[channel])
                                      - reinterpret_cast<unsigned char*>(this));

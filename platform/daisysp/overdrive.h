@@ -20,7 +20,38 @@ namespace daisysp
 // Only inputs beyond full scale at low drive reach the far end of the curve; the output
 // is limited to full scale.
 //
-// ANTI-ALIASING (to be written with the measured figures)
+// Clipping makes harmonics far above the audio band, which a plain sampled curve folds
+// back as inharmonic tones (-14 dBc from a 5 kHz sine at high drive). Here the curve runs
+// at twice the sample rate, along the straight lines between its 2x input points, and
+// each 2x output is a kernel over three half lines: the curve's means over the last
+// line's second half and this line's two halves, weighted 1/4, 1/2, 1/4 (first-order
+// antiderivative anti-aliasing: the mean of x / sqrt(1 + x^2) from a to b is
+// (a + b) / (sqrt(1 + a^2) + sqrt(1 + b^2)), in closed form, exact and never
+// ill-conditioned). What folds back at 2x is what the curve makes around 96 kHz: the
+// plain mean over each line (a box one line long) lets a near-square's 15th harmonic
+// at 75 kHz come back at 21 kHz at -40 dBc from drive 0.9; the kernel, with a double
+// zero at 96 kHz, takes it 10 dB lower for one square root and one division more per
+// line, far less than running the curve at 4x (this module's earlier design, which
+// took 1.6 times the instructions). The rate changes are half-band filters of all-pass
+// sections (polyphase IIR): one section up, whose stopband from 38.4 kHz (the images
+// of tones up to 9.6 kHz) is below -41 dB; three down, flat to 23 kHz, below -30 dB from
+// 25 kHz. A first-order pre-emphasis before the curve, (1 + c) / (1 + c z^-1) with
+// c = 0.1 (+1.6 dB at 20 kHz), makes up for the top octave that the line mean at 2x and
+// the one-section interpolator take.
+//
+// A 5 kHz sine at -6 dBFS keeps every inharmonic component at -90 dBc at drive 0,
+// -69 dBc at 0.3, -49 dBc at 0.6 and -44 dBc at 0.9 (tones from 2 to 9 kHz: -66 dBc or
+// below at 0.3, -43 dBc at 0.9); at drive 0 a quiet signal is within 0.02 dB up to
+// 10 kHz, -0.25 dB at 15 kHz and -1.5 dB at 20 kHz. Partials just above 24 kHz fall in
+// the decimator's transition and come back between 23 and 24 kHz, where they are least
+// audible: the 5 kHz sine's fifth harmonic sets the figures above, at 23 kHz. The one
+// interpolator section is where the design saves most: above 10 kHz a loud tone's image
+// (48 kHz less the tone) passes it at -25 dB or more and mixes with the tone in the
+// curve, so a 13 kHz sine at -6 dBFS gets a component at 9 kHz of -40 dBc at drive 0.3
+// (-59 dBc with the 4x design); music rarely has such levels that high up.
+//
+// On the Cortex-M7 a channel's sample takes about 75 instructions, Process being inlined
+// where it is called.
 class Overdrive
 {
   public:
@@ -37,7 +68,7 @@ class Overdrive
     // runs from 0 dB to +40 dB (10^(2 drive)). Interpolates a small table, so it can
     // follow a modulation every sample.
     inline void SetDrive(float drive);
-    float GetDrive() const { return drive_; }
+    float       GetDrive() const { return drive_; }
 
     // The next sample of the channel whose turn it is. NaN reads as silence and any
     // other input is limited to +-kInputLimit, so the filters' memory stays finite.
@@ -51,11 +82,12 @@ class Overdrive
     // Tabulated drive steps for the pre- and post-gain.
     static constexpr int kDriveSteps = 64;
 
-    // One channel's memory: each all-pass section keeps one value (transposed form).
+    // One channel's memory: each all-pass section keeps one value.
     struct Channel
     {
-        float    up;              // interpolator from 1x to 2x: one section on one path
-        float    last_point;      // the last 2x input to the curve, where the next line starts
+        float up;                 // interpolator from 1x to 2x: one section on one path
+        float last_point;         // the last 2x input to the curve, where the next line
+                                  // starts, and the pre-emphasis' last output
         float    last_root;       // sqrt(1 + last_point^2)
         float    last_half_mean;  // the curve's mean over the second half of the last line
         float    down_even[2];    // decimator from 2x to 1x: two sections on one path,
@@ -66,7 +98,7 @@ class Overdrive
 
     // The gains at one drive step and their change to the next one. The post-gain includes
     // the curve's x2, the decimator's halving and the loudness hold; the pre-gain the
-    // curve's 1/2.
+    // curve's 1/2 and the pre-emphasis' 1 + c.
     struct Gains
     {
         float pre;
@@ -97,16 +129,15 @@ namespace overdrive_detail
 {
 
 // Half-band all-pass coefficients (Valenzuela and Constantinides' polyphase design, as in
-// Laurent de Soras' HIIR), printed by halfband_coefficients.py beside overdrive.cpp; in
-// each, the even-indexed ones form one path, the odd ones the other.
-// From 1x to 2x: two sections with a wide transition (-0.07 dB at 20 kHz, -0.6 dB at
-// 22 kHz), which is all the interpolation needs: what matters is that the images of the
-// signal far above the band (43 kHz for a 5 kHz tone, -46 dB) stay out of the curve.
+// Laurent de Soras' HIIR), printed by halfband_coefficients.py beside overdrive.cpp.
+// From 1x to 2x: one section on one path, the other a plain delay (-0.7 dB at 20 kHz,
+// below -41 dB from 38.4 kHz): what matters is that the images of the signal far above
+// the band (43 kHz for a 5 kHz tone) stay out of the curve.
 constexpr float kUp = 0.3695302097f;
 // The pre-emphasis u[n] = (1 + c) x[n] - c u[n-1].
 constexpr float kEmphasis = 0.1f;
-// From 2x to 1x: three sections, transition from 22 kHz to 26 kHz at 96 kHz, stopband
-// below -31 dB.
+// From 2x to 1x: three sections, two on one path and one on the other; flat to 23 kHz,
+// below -30 dB from 25 kHz, so that what the curve makes above 24 kHz does not fold back.
 constexpr float kDownEvenFirst  = 0.2843267492f;
 constexpr float kDownOdd        = 0.6955241005f;
 constexpr float kDownEvenSecond = 0.9239959279f;
@@ -116,14 +147,14 @@ constexpr float kDownEvenSecond = 0.9239959279f;
 // is silent, the filters' memory values below it are flushed to zero: each decays by a
 // constant factor per sample, so it reaches exact zero from well above the denormal
 // range (1e-38), and so does the output. The flush runs at every kFlushInterval-th
-// silent input, not at each: the fastest section's memory shrinks by its coefficient,
-// 0.18, per sample, so in 16 samples a value just above the silence level falls by 1e-12
-// at most, to 1e-27, still far from the denormal range; at 32 it could reach it.
+// silent input, not at each: the fastest memory, the pre-emphasis', shrinks by c = 0.1
+// per sample, so in 16 samples a value just above the silence level falls by 1e-16 at
+// most, to 1e-31, still far from the denormal range; at 32 it would reach it.
 constexpr float    kSilence       = 1.0f / static_cast<float>(1ull << 50);
 constexpr uint32_t kFlushInterval = 16;
-constexpr uint32_t kSilenceBits = 0x26800000u;
-constexpr uint32_t kLimitBits   = 0x42800000u;
-constexpr uint32_t kInfinityBits = 0x7F800000u;
+constexpr uint32_t kSilenceBits   = 0x26800000u;
+constexpr uint32_t kLimitBits     = 0x42800000u;
+constexpr uint32_t kInfinityBits  = 0x7F800000u;
 static_assert(Overdrive::kInputLimit == 64.0f, "kLimitBits holds 64's bits");
 
 // kSilence <= |in| <= kInputLimit, false for NaN: shifted left by one, the bit pattern
@@ -143,9 +174,9 @@ inline float Root(float x)
 }
 
 // One all-pass section (a + z^-1) / (1 + a z^-1) at the low rate (a first-order
-// all-pass in z^2 at the high rate), in transposed form: one value of memory. The
-// memory's update negates y rather than the coefficient, which lets the compiler use the
-// fused multiply-subtract with the coefficient as it is.
+// all-pass in z^2 at the high rate), in lattice form: w = x - a w[n-1], y = a w + w[n-1],
+// one value of memory. The memory is negated rather than the coefficient, which lets the
+// compiler use the fused multiply-subtract with the coefficient as it is.
 inline float Allpass(float x, float coefficient, float& memory)
 {
     const float w = std::fmaf(-memory, coefficient, x);
@@ -213,10 +244,12 @@ inline float Overdrive::Process(float in)
     const float x    = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
 
     // The pre-emphasis (its 1 + c in the pre-gain), then 1x to 2x: the all-pass path
-    // gives the earlier new point, the plain one the later, u itself.
+    // gives the earlier new point (its section in transposed form, y = a x + s,
+    // s = x - a y), the plain one the later, u itself.
     const float p0 = channel.last_point;
     const float u  = std::fmaf(-kEmphasis, p0, pre_gain_ * x);
     const float p1 = std::fmaf(kUp, u, channel.up);
+    channel.up     = std::fmaf(-p1, kUp, u);
 
     // The curve along the lines from the last point to p1 and from p1 to u.
     float       root       = channel.last_root;
@@ -226,8 +259,6 @@ inline float Overdrive::Process(float in)
     channel.last_point     = u;
     channel.last_root      = root;
     channel.last_half_mean = half;
-    // The all-pass section's memory (see Allpass) last, when nothing else needs u.
-    channel.up = std::fmaf(-p1, kUp, u);
 
     // 2x to 1x: the later sample through the path of two sections, the earlier one
     // through the other, summed (the halving sits in the post-gain).
