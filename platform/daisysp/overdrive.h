@@ -207,7 +207,7 @@ inline float CurveStep(float a, float b, float& ra, float& half_mean)
 }  // namespace overdrive_detail
 
 // Inlined where it is called, as the engine sets the drive every frame while it is
-// modulated: Process then takes the gains from where SetDrive left them.
+// modulated.
 inline void Overdrive::SetDrive(float drive)
 {
     drive                 = Clamp(drive, 0.0f, 1.0f);
