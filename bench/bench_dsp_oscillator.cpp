@@ -1,5 +1,6 @@
 // Cost per sample of the oscillator: the engine's default sine and each band-limited
-// waveform, at 440 Hz and at 5 kHz, where the band-limiting corrections run on most samples.
+// waveform, at 440 Hz and at 5 kHz, where the band-limiting corrections run on most samples,
+// and as the engine's LFOs play them, a few hertz, where almost no sample takes one.
 #include <cstdint>
 
 #include "bench_support.h"
@@ -48,7 +49,11 @@ BENCHMARK(BM_Oscillator)
     ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SQUARE, 440})
     ->Args({daisysp::Oscillator::WAVE_POLYBLEP_TRI, 5000})
     ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SAW, 5000})
-    ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SQUARE, 5000});
+    ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SQUARE, 5000})
+    ->Args({daisysp::Oscillator::WAVE_SIN, 10})
+    ->Args({daisysp::Oscillator::WAVE_POLYBLEP_TRI, 1})
+    ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SAW, 2})
+    ->Args({daisysp::Oscillator::WAVE_POLYBLEP_SQUARE, 3});
 
 void BM_OscillatorSetFreqEverySample(benchmark::State& state)
 {

@@ -1,6 +1,8 @@
 // Cost per sample of the filter at the engine's defaults (1 kHz, resonance 0), read as a
 // low-pass and as a band-pass (mixed when read), and with the cutoff set every sample,
-// as a modulated cutoff does.
+// as a modulated cutoff does; and per stereo frame of the engine's pair of filters with
+// cutoff and resonance set alike every frame, where the second copies the first's
+// coefficients.
 #include <cmath>
 #include <vector>
 
@@ -54,6 +56,23 @@ std::vector<float> Sweep()
     }
 }
 
+[[gnu::noinline]] void SweptPairBlock(daisysp::Svf& left, daisysp::Svf& right, const float* in,
+                                      const float* cutoff)
+{
+    for(size_t i = 0; i < kBlock; ++i)
+    {
+        const float res = 0.5f + 0.4f * in[kBlock - 1 - i];
+        left.SetFreq(cutoff[i]);
+        right.SetFreq(cutoff[i]);
+        left.SetRes(res);
+        right.SetRes(res);
+        left.Process(in[i]);
+        right.Process(-in[i]);
+        float y = left.Low() + right.Low();
+        benchmark::DoNotOptimize(y);
+    }
+}
+
 daisysp::Svf EngineDefaultSvf()
 {
     daisysp::Svf svf;
@@ -94,5 +113,17 @@ void BM_SvfSetFreqEverySample(benchmark::State& state)
     ReportPerSample(state, kBlock);
 }
 BENCHMARK(BM_SvfSetFreqEverySample);
+
+void BM_SvfPairSetEveryFrame(benchmark::State& state)
+{
+    const std::vector<float> in     = Noise();
+    const std::vector<float> cutoff = Sweep();
+    daisysp::Svf             left   = EngineDefaultSvf();
+    daisysp::Svf             right  = EngineDefaultSvf();
+    for(auto _ : state)
+        SweptPairBlock(left, right, in.data(), cutoff.data());
+    ReportPer(state, "per_frame", kBlock);
+}
+BENCHMARK(BM_SvfPairSetEveryFrame);
 
 }  // namespace

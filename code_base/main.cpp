@@ -55,38 +55,38 @@ Adsr       egAdsr[2];
 // ---------------------------------------------------------------------------------
 // Audio callback
 
-// A gate is on only while its source is strictly above the level; a NaN source
-// compares false and so keeps the gate off.
-static inline bool GateOn(uint8_t aModSource, float aLevel)
-{
-    return ModFactor(aModSource) > aLevel;
-}
-
 // 2^x in single precision. The C library's powf works in double precision inside
 // (hundreds of instructions a frame on the Cortex-M7) and may round differently from
-// one library to the next; this uses float additions and multiplications alone, so it
-// gives the same bits on the board, the host and in the browser. x = n + f with n the
-// nearest integer and |f| <= 1/2; 2^f by its Taylor series in f ln 2 to the 7th power
-// (truncation error below 6e-9 of the value, under a tenth of a float's step), 2^n
-// put straight into the exponent. Integers come out exact. NaN stays NaN; below
-// 2^-126 the result is 0, above 2^127 infinity.
+// one library to the next; this uses float arithmetic and fused multiply-adds alone
+// (each rounded once, as IEEE 754 has it everywhere), so it gives the same bits on the
+// board, the host and in the browser. x = n + f with n the nearest integer (taken by
+// adding and subtracting 1.5 x 2^23, which rounds in the float unit itself) and
+// |f| <= 1/2; 2^f by a polynomial of the 6th degree fitted for the least worst
+// relative error over that range (2e-9, a sixtieth of a float's step), evaluated by
+// Horner's rule in fused steps; 2^n put straight into the exponent. The result stays
+// within one float step of the exact value and integers come out exact. NaN stays
+// NaN; below 2^-126 the result is 0, above 2^127 infinity.
 float UtilExp2(float x)
 {
-    if(!(x >= -126.0f))
-        return x != x ? x : 0.0f;
-    if(x > 127.0f)
-        return INFINITY;
-    const int   n  = (int)(x >= 0.0f ? x + 0.5f : x - 0.5f);
-    const float f  = x - (float)n;
-    const float c1 = 0.693147180559945f;    // ln 2
-    const float c2 = 0.240226506959101f;    // (ln 2)^2 / 2!
-    const float c3 = 0.0555041086648216f;   // (ln 2)^3 / 3!
-    const float c4 = 0.00961812910762848f;  // (ln 2)^4 / 4!
-    const float c5 = 0.00133335581464284f;  // (ln 2)^5 / 5!
-    const float c6 = 0.000154035303933816f; // (ln 2)^6 / 6!
-    const float c7 = 1.52527338040598e-05f; // (ln 2)^7 / 7!
-    const float p  = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * c7))))));
-    const uint32_t exponent = (uint32_t)(n + 127) << 23;
+    // x within [-126, 127]; one test, NaN failing it.
+    if(!(fabsf(x - 0.5f) <= 126.5f))
+    {
+        if(x != x)
+            return x;
+        return x > 0.0f ? INFINITY : 0.0f;
+    }
+    const float roundingShift = 12582912.0f;  // 1.5 x 2^23
+    const float r             = (x + roundingShift) - roundingShift;
+    const float f             = x - r;
+    const int   n             = (int)r;
+    float       p             = 0.000153533707f;
+    p                         = fmaf(p, f, 0.00133988773f);
+    p                         = fmaf(p, f, 0.00961843692f);
+    p                         = fmaf(p, f, 0.0555033237f);
+    p                         = fmaf(p, f, 0.240226477f);
+    p                         = fmaf(p, f, 0.693147182f);
+    p                         = fmaf(p, f, 1.0f);
+    const uint32_t exponent   = (uint32_t)(n + 127) << 23;
     float          scale;
     memcpy(&scale, &exponent, sizeof(scale));
     return p * scale;
@@ -124,6 +124,120 @@ float UtilModFactor(uint8_t aModSource)
     }
 }
 
+// ---------------------------------------------------------------------------------
+// The audio path's reads of the modulation sources
+//
+// Within one block the settings, the control inputs and the MIDI note stand still:
+// only the control loop writes them, and it cannot run while the callback does. So
+// each of the callback's reads is worked out once per block into a tap: the live slot
+// of modSources it reads at every frame, and what it adds to it there (an LFO's
+// offset), or, for a source that holds still through the block (a control input, a
+// MIDI note, a number without a source), a slot of -0 and the whole value as what
+// is added. A frame's read is then two loads and an addition, with no call; adding
+// -0 leaves every value as it is, -0 and +0 included, so a tap reads the same bits
+// as ModFactor.
+struct HuxModTap
+{
+    const float* value;
+    float        offset;
+};
+
+// The taps of the callback's reads, one per modulated parameter; each is set for the
+// block while its parameter's source is not 0. The generators' and the slicer's come
+// first: the power-on defaults run no other stage and prepare only these.
+enum HuxTap : uint8_t
+{
+    TAP_EG_GATE_0,
+    TAP_EG_GATE_1,
+    TAP_SLICER_RSM,
+    TAP_SLICER_PRM,
+    TAP_OSC_FREQ,
+    TAP_OSC_AMP,
+    TAP_OSC_DETUNE_2,
+    TAP_OSC_AMP_2,
+    TAP_DECIMATOR_BITCRUSH_FACTOR,
+    TAP_OVERDRIVE_GAIN,
+    TAP_OVERDRIVE_DRIVE,
+    TAP_FILTER_FREQ,
+    TAP_FILTER_RES,
+    TAP_ADSR_SUSTAIN,
+    TAP_ADSR_GATE,
+    TAP_PAN_PAN,
+    TAP_DELAY_DELAY,
+    TAP_DELAY_FEEDBACK,
+    TAP_COUNT,
+};
+static const uint8_t kTapsOfGeneratorsAndSlicer = TAP_OSC_FREQ;
+static HuxModTap     audioTaps[TAP_COUNT];
+
+// The mod-source field of each tap's parameter, as its offset in the settings record.
+static const uint16_t kTapSourceFields[TAP_COUNT] = {
+    offsetof(HuxFXSettings, egGateMod),
+    offsetof(HuxFXSettings, egGateMod) + 1,
+    offsetof(HuxFXSettings, slicerRSMMod),
+    offsetof(HuxFXSettings, slicerPRMMod),
+    offsetof(HuxFXSettings, oscFreqMod),
+    offsetof(HuxFXSettings, oscAmpMod),
+    offsetof(HuxFXSettings, oscDetune2Mod),
+    offsetof(HuxFXSettings, oscAmp2Mod),
+    offsetof(HuxFXSettings, decimatorBitcrushFactorMod),
+    offsetof(HuxFXSettings, overdriveGainMod),
+    offsetof(HuxFXSettings, overdriveDriveMod),
+    offsetof(HuxFXSettings, filterFreqMod),
+    offsetof(HuxFXSettings, filterResMod),
+    offsetof(HuxFXSettings, adsrSustainMod),
+    offsetof(HuxFXSettings, adsrGateMod),
+    offsetof(HuxFXSettings, panPanMod),
+    offsetof(HuxFXSettings, delayDelayMod),
+    offsetof(HuxFXSettings, delayFeedbackMod),
+};
+
+static const float kNegativeZero = -0.0f;
+
+// Out of line: it runs a few times per block, and one copy keeps the flash small.
+[[gnu::noinline]] static void SetModTap(HuxModTap& aTap, uint8_t aModSource)
+{
+    const float* live;
+    switch(aModSource)
+    {
+        case 1:
+        case 2:
+        case 3:
+            aTap.value  = &modSources.lfoValue[aModSource - 1];
+            aTap.offset = fxSettings.lfoOffset[aModSource - 1];
+            return;
+        case 12:
+        case 13:
+        case 14: live = &modSources.smValue[aModSource - 12]; break;
+        case 15:
+        case 16:
+        case 17: live = &modSources.smGate[aModSource - 15]; break;
+        case 18: live = &modSources.audioIn; break;
+        case 19:
+        case 20: live = &modSources.egValue[aModSource - 19]; break;
+        default:
+            aTap.value  = &kNegativeZero;
+            aTap.offset = UtilModFactor(aModSource);
+            return;
+    }
+    aTap.value  = live;
+    aTap.offset = -0.0f;
+}
+
+// ModFactor(aModSource) at this frame, aTap prepared for the block with the same
+// source. Source 0, the most common, is answered inline, as ModFactor does.
+static inline float ModRead(uint8_t aModSource, const HuxModTap& aTap)
+{
+    return aModSource == 0 ? 1.0f : *aTap.value + aTap.offset;
+}
+
+// A gate is on only while its source is strictly above the level; a NaN source
+// compares false and so keeps the gate off.
+static inline bool GateOn(uint8_t aModSource, const HuxModTap& aTap, float aLevel)
+{
+    return ModRead(aModSource, aTap) > aLevel;
+}
+
 // The usual MIDI tuning: note 69 is A4 at 440 Hz, twelve notes to the octave.
 static inline float MidiNoteHz(uint8_t aNote)
 {
@@ -138,7 +252,8 @@ static inline void AdvanceStepped(int k)
 
 static inline void AdvanceEnvelope(int k)
 {
-    const bool gate       = GateOn(fxSettings.egGateMod[k], fxSettings.egGateLevel[k]);
+    const bool gate =
+        GateOn(fxSettings.egGateMod[k], audioTaps[TAP_EG_GATE_0 + k], fxSettings.egGateLevel[k]);
     modSources.egValue[k] = egAdsr[k].Process(gate);
 }
 
@@ -184,12 +299,14 @@ static inline void BoundInput(const float* in, float& inL, float& inR)
     inR = BoundedInput(inR);
 }
 
-static inline void RouteInput(const float* in, float& sigL, float& sigR)
+// The routing and the input gains come from the callback, which takes them once per
+// block.
+static inline void RouteInput(const float* in, uint8_t routing, float gainL, float gainR, float& sigL,
+                              float& sigR)
 {
     float inL;
     float inR;
     BoundInput(in, inL, inR);
-    const uint8_t routing = fxSettings.inputChannel;
     // Stereo, the usual routing, with one test.
     if(routing == 0)
     {
@@ -209,30 +326,28 @@ static inline void RouteInput(const float* in, float& sigL, float& sigR)
         sigR = inR;
     }
     modSources.audioIn = (sigL + sigR) * 0.5f;
-    sigL *= fxSettings.gainInputL;
-    sigR *= fxSettings.gainInputR;
+    sigL *= gainL;
+    sigR *= gainR;
 }
 
-static inline void StageOscillators(float& sigL, float& sigR)
+// aMidiHz: the MIDI note's frequency, which the callback works out once per block
+// while the pitch follows the note.
+static inline void StageOscillators(float aMidiHz, float& sigL, float& sigR)
 {
     const uint8_t pitchMod = fxSettings.oscFreqMod;
     float         freq;
-    float         midiHz = 0.0f;
     if(pitchMod == 0)
         freq = fxSettings.oscFreq + fxSettings.oscDetune;
     else if(pitchMod == 10)
-    {
-        midiHz = MidiNoteHz(modSources.midiPitch);
-        freq   = midiHz + fxSettings.oscDetune;
-    }
+        freq = aMidiHz + fxSettings.oscDetune;
     else
     {
         // 60 Hz at 0, one octave per 1/3.3 of source value (1 V/oct on 3.3 V).
-        freq = UtilExp2(ModFactor(pitchMod) * 3.3f) * 60.0f + fxSettings.oscDetune;
+        freq = UtilExp2(ModRead(pitchMod, audioTaps[TAP_OSC_FREQ]) * 3.3f) * 60.0f + fxSettings.oscDetune;
     }
     fxOsc.SetFreq(freq);
     if(fxSettings.oscAmpMod != 0)
-        fxOsc.SetAmp(fxSettings.oscAmp * ModFactor(fxSettings.oscAmpMod));
+        fxOsc.SetAmp(fxSettings.oscAmp * ModRead(fxSettings.oscAmpMod, audioTaps[TAP_OSC_AMP]));
     const float s = fxOsc.Process();
     sigL += s;
     sigR += s;
@@ -243,12 +358,13 @@ static inline void StageOscillators(float& sigL, float& sigR)
     if(fxSettings.oscDetune2Mod == 0)
         freq2 = freq + fxSettings.oscDetune2;
     else if(pitchMod == 10)
-        freq2 = midiHz + fxSettings.oscDetune2 * ModFactor(fxSettings.oscDetune2Mod);
+        freq2 =
+            aMidiHz + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     else
-        freq2 = freq + fxSettings.oscDetune2 * ModFactor(fxSettings.oscDetune2Mod);
+        freq2 = freq + fxSettings.oscDetune2 * ModRead(fxSettings.oscDetune2Mod, audioTaps[TAP_OSC_DETUNE_2]);
     fxOsc2.SetFreq(freq2);
     if(fxSettings.oscAmp2Mod != 0)
-        fxOsc2.SetAmp(fxSettings.oscAmp2 * ModFactor(fxSettings.oscAmp2Mod));
+        fxOsc2.SetAmp(fxSettings.oscAmp2 * ModRead(fxSettings.oscAmp2Mod, audioTaps[TAP_OSC_AMP_2]));
     const float s2 = fxOsc2.Process();
     sigL += s2;
     sigR += s2;
@@ -256,9 +372,11 @@ static inline void StageOscillators(float& sigL, float& sigR)
 
 static inline void StageSlicer(float& sigL, float& sigR)
 {
-    if(fxSettings.slicerRSMMod != 0 && GateOn(fxSettings.slicerRSMMod, fxSettings.slicerRSMModGateLevel))
+    if(fxSettings.slicerRSMMod != 0
+       && GateOn(fxSettings.slicerRSMMod, audioTaps[TAP_SLICER_RSM], fxSettings.slicerRSMModGateLevel))
         fxSlicer.Trig(true);
-    if(fxSettings.slicerPRMMod != 0 && GateOn(fxSettings.slicerPRMMod, fxSettings.slicerPRMModGateLevel))
+    if(fxSettings.slicerPRMMod != 0
+       && GateOn(fxSettings.slicerPRMMod, audioTaps[TAP_SLICER_PRM], fxSettings.slicerPRMModGateLevel))
         fxSlicer.Trig(false);
     // One slicer, fed from the left channel, feeds both channels.
     sigL = fxSlicer.Process(sigL);
@@ -270,7 +388,8 @@ static inline void StageDecimator(float& sigL, float& sigR)
     const uint8_t mod = fxSettings.decimatorBitcrushFactorMod;
     if(mod != 0)
     {
-        const float factor = fxSettings.decimatorBitcrushFactor * ModFactor(mod);
+        const float factor =
+            fxSettings.decimatorBitcrushFactor * ModRead(mod, audioTaps[TAP_DECIMATOR_BITCRUSH_FACTOR]);
         fxDecimatorL.SetBitcrushFactor(factor);
         fxDecimatorR.SetBitcrushFactor(factor);
     }
@@ -281,11 +400,13 @@ static inline void StageDecimator(float& sigL, float& sigR)
 static inline void StageOverdrive(float& sigL, float& sigR)
 {
     // Source 0 reads 1.0, so the unmodulated gain needs no test.
-    const float g = fxSettings.overdriveGain * ModFactor(fxSettings.overdriveGainMod);
+    const float g =
+        fxSettings.overdriveGain * ModRead(fxSettings.overdriveGainMod, audioTaps[TAP_OVERDRIVE_GAIN]);
     sigL *= g;
     sigR *= g;
     if(fxSettings.overdriveDriveMod != 0)
-        fxOverdrive.SetDrive(fxSettings.overdriveDrive * ModFactor(fxSettings.overdriveDriveMod));
+        fxOverdrive.SetDrive(fxSettings.overdriveDrive
+                             * ModRead(fxSettings.overdriveDriveMod, audioTaps[TAP_OVERDRIVE_DRIVE]));
     // The overdrive keeps no state between samples, so one instance serves both.
     sigL = fxOverdrive.Process(sigL);
     sigR = fxOverdrive.Process(sigR);
@@ -305,7 +426,7 @@ static inline void StageFilter(float& sigL, float& sigR)
     const uint8_t freqMod = fxSettings.filterFreqMod;
     if(freqMod != 0)
     {
-        const float freq = fxSettings.filterFreq * ModFactor(freqMod);
+        const float freq = fxSettings.filterFreq * ModRead(freqMod, audioTaps[TAP_FILTER_FREQ]);
         if(!(freq == filterFreqApplied))
         {
             fxFilterL.SetFreq(freq);
@@ -316,7 +437,7 @@ static inline void StageFilter(float& sigL, float& sigR)
     const uint8_t resMod = fxSettings.filterResMod;
     if(resMod != 0)
     {
-        const float res = fxSettings.filterRes * ModFactor(resMod);
+        const float res = fxSettings.filterRes * ModRead(resMod, audioTaps[TAP_FILTER_RES]);
         if(!(res == filterResApplied))
         {
             fxFilterL.SetRes(res);
@@ -347,11 +468,13 @@ static inline void StageFilter(float& sigL, float& sigR)
 static inline void StageAmpEnvelope(float& sigL, float& sigR)
 {
     if(fxSettings.adsrSustainMod != 0)
-        fxAdsr.SetSustainLevel(fxSettings.adsrSustain * ModFactor(fxSettings.adsrSustainMod));
+        fxAdsr.SetSustainLevel(fxSettings.adsrSustain
+                               * ModRead(fxSettings.adsrSustainMod, audioTaps[TAP_ADSR_SUSTAIN]));
     // On the velocity source the envelope follows the keyboard: open while a note
     // is held, whatever its velocity.
     const bool  gate = fxSettings.adsrGateMod == 11 ? modSources.midiVelocity != 0
-                                                    : GateOn(fxSettings.adsrGateMod, fxSettings.adsrGateLevel);
+                                                    : GateOn(fxSettings.adsrGateMod, audioTaps[TAP_ADSR_GATE],
+                                                             fxSettings.adsrGateLevel);
     const float e    = fxAdsr.Process(gate);
     sigL *= e;
     sigR *= e;
@@ -359,7 +482,8 @@ static inline void StageAmpEnvelope(float& sigL, float& sigR)
 
 static inline void StagePan(float& sigL, float& sigR)
 {
-    const float p = fxSettings.panPanMod != 0 ? ModFactor(fxSettings.panPanMod) : fxSettings.panPan;
+    const float p =
+        fxSettings.panPanMod != 0 ? ModRead(fxSettings.panPanMod, audioTaps[TAP_PAN_PAN]) : fxSettings.panPan;
     // 0.99 - p rather than 1 - p: the centre position is 0.49 left, 0.5 right.
     sigL *= 0.99f - p;
     sigR *= p;
@@ -374,15 +498,14 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t timeMod = fxSettings.delayDelayMod;
     if(timeMod != 0)
     {
-        const float m = ModFactor(timeMod);
+        const float m = ModRead(timeMod, audioTaps[TAP_DELAY_DELAY]);
         fxDelayL.SetDelay(sysSampleRate * (fxSettings.delayDelayL * m));
         fxDelayR.SetDelay(sysSampleRate * (fxSettings.delayDelayR * m));
         delayTimesModulated = true;
     }
     else if(delayTimesModulated)
     {
-        fxDelayL.SetDelay(sysSampleRate * fxSettings.delayDelayL);
-        fxDelayR.SetDelay(sysSampleRate * fxSettings.delayDelayR);
+        FXDelaySet();
         delayTimesModulated = false;
     }
     float         feedbackL   = fxSettings.delayFeedbackL;
@@ -390,7 +513,7 @@ static inline void StageDelay(float& sigL, float& sigR)
     const uint8_t feedbackMod = fxSettings.delayFeedbackMod;
     if(feedbackMod != 0)
     {
-        const float m = ModFactor(feedbackMod);
+        const float m = ModRead(feedbackMod, audioTaps[TAP_DELAY_FEEDBACK]);
         feedbackL *= m;
         feedbackR *= m;
     }
@@ -402,67 +525,138 @@ static inline void StageDelay(float& sigL, float& sigR)
     fxDelayR.Write(feedbackR * sigR);
 }
 
-static inline void StageChorus(float& sigL, float& sigR)
+// The mixes come from the callback, which takes them once per block.
+static inline void StageChorus(float aDry, float aWet, float& sigL, float& sigR)
 {
     fxChorus.Process((sigL + sigR) * 0.5f);
-    sigL = fxSettings.chorusDry * sigL + fxSettings.chorusWet * fxChorus.GetLeft();
-    sigR = fxSettings.chorusDry * sigR + fxSettings.chorusWet * fxChorus.GetRight();
+    sigL = aDry * sigL + aWet * fxChorus.GetLeft();
+    sigR = aDry * sigR + aWet * fxChorus.GetRight();
 }
 
-static inline void StageReverb(float& sigL, float& sigR)
+static inline void StageReverb(float aDry, float aWet, float& sigL, float& sigR)
 {
-    const float a = fxSettings.reverbWet * sigL;
-    const float b = fxSettings.reverbWet * sigR;
+    const float a = aWet * sigL;
+    const float b = aWet * sigR;
     float       outL;
     float       outR;
     fxReverb.Process(a, b, &outL, &outR);
-    sigL = outL + fxSettings.reverbDry * sigL;
-    sigR = outR + fxSettings.reverbDry * sigR;
+    sigL = outL + aDry * sigL;
+    sigR = outR + aDry * sigR;
+}
+
+// The stages' switches, one bit each, taken once per block: the control loop, the
+// only writer of the settings, cannot run while the callback does, and one word in a
+// register costs a test per stage where the switches themselves, reloaded after the
+// frame's calls and stores, cost a load and a test each.
+enum HuxStageBit : uint32_t
+{
+    STAGE_OSCILLATORS  = 1u << 0,
+    STAGE_SLICER       = 1u << 1,
+    STAGE_DECIMATOR    = 1u << 2,
+    STAGE_OVERDRIVE    = 1u << 3,
+    STAGE_FILTER       = 1u << 4,
+    STAGE_AMP_ENVELOPE = 1u << 5,
+    STAGE_PAN          = 1u << 6,
+    STAGE_DELAY        = 1u << 7,
+    STAGE_CHORUS       = 1u << 8,
+    STAGE_DIRECT_INPUT = 1u << 9,
+    STAGE_REVERB       = 1u << 10,
+};
+// The stages after the slicer, which the power-on defaults leave off: one test
+// passes over all of them.
+static const uint32_t kStagesAfterSlicer = ~(uint32_t)(STAGE_OSCILLATORS | STAGE_SLICER);
+
+static inline uint32_t StageBit(bool aOn, HuxStageBit aBit)
+{
+    return aOn ? (uint32_t)aBit : 0u;
+}
+
+static inline uint32_t StagesOn()
+{
+    const HuxFXSettings& s = fxSettings;
+    return StageBit(s.oscOn, STAGE_OSCILLATORS) | StageBit(s.slicerOn, STAGE_SLICER)
+           | StageBit(s.decimatorOn, STAGE_DECIMATOR) | StageBit(s.overdriveOn, STAGE_OVERDRIVE)
+           | StageBit(s.filterOn, STAGE_FILTER) | StageBit(s.adsrOn, STAGE_AMP_ENVELOPE)
+           | StageBit(s.panOn, STAGE_PAN) | StageBit(s.delayOn, STAGE_DELAY)
+           | StageBit(s.chorusOn, STAGE_CHORUS) | StageBit(s.inputChannel == 3, STAGE_DIRECT_INPUT)
+           | StageBit(s.reverbOn, STAGE_REVERB);
+}
+
+// The block's taps: those of the generators and the slicer, and the others when a
+// stage besides the slicer runs (a tap of a stage that is off goes unread).
+static inline void PrepareModTaps(uint32_t aStages)
+{
+    const uint8_t* settings = reinterpret_cast<const uint8_t*>(&fxSettings);
+    const int      count =
+        (aStages & ~(uint32_t)STAGE_SLICER) != 0 ? (int)TAP_COUNT : (int)kTapsOfGeneratorsAndSlicer;
+    for(int k = 0; k < count; k++)
+    {
+        const uint8_t source = settings[kTapSourceFields[k]];
+        if(source != 0)
+            SetModTap(audioTaps[k], source);
+    }
 }
 
 void AudioCallback(const float* in, float* out, size_t size)
 {
+    const uint32_t stages = StagesOn();
+    PrepareModTaps(stages);
     // Whole frames only: an odd count leaves its last float alone rather than
     // reading past the end of the input.
-    for(size_t i = 0; i + 1 < size; i += 2)
+    const float* const end = in + (size & ~(size_t)1);
+    const float        midiHz =
+        (stages & STAGE_OSCILLATORS) && fxSettings.oscFreqMod == 10 ? MidiNoteHz(modSources.midiPitch) : 0.0f;
+    const uint8_t routing     = fxSettings.inputChannel;
+    const float   gainInputL  = fxSettings.gainInputL;
+    const float   gainInputR  = fxSettings.gainInputR;
+    const float   gainOutputL = fxSettings.gainOutputL;
+    const float   gainOutputR = fxSettings.gainOutputR;
+    const float   chorusDry   = fxSettings.chorusDry;
+    const float   chorusWet   = fxSettings.chorusWet;
+    const float   reverbDry   = fxSettings.reverbDry;
+    const float   reverbWet   = fxSettings.reverbWet;
+    for(; in != end; in += 2, out += 2)
     {
         AdvanceModSources();
 
         float sigL;
         float sigR;
-        RouteInput(&in[i], sigL, sigR);
+        RouteInput(in, routing, gainInputL, gainInputR, sigL, sigR);
 
-        if(fxSettings.oscOn)
-            StageOscillators(sigL, sigR);
-        if(fxSettings.slicerOn)
+        if(stages & STAGE_OSCILLATORS)
+            StageOscillators(midiHz, sigL, sigR);
+        if(stages & STAGE_SLICER)
             StageSlicer(sigL, sigR);
-        if(fxSettings.decimatorOn)
-            StageDecimator(sigL, sigR);
-        if(fxSettings.overdriveOn)
-            StageOverdrive(sigL, sigR);
-        if(fxSettings.filterOn)
-            StageFilter(sigL, sigR);
-        if(fxSettings.adsrOn)
-            StageAmpEnvelope(sigL, sigR);
-        if(fxSettings.panOn)
-            StagePan(sigL, sigR);
-        if(fxSettings.delayOn)
-            StageDelay(sigL, sigR);
-        if(fxSettings.chorusOn)
-            StageChorus(sigL, sigR);
-        if(fxSettings.inputChannel == 3)
+        if(stages & kStagesAfterSlicer)
         {
-            float inL;
-            float inR;
-            BoundInput(&in[i], inL, inR);
-            sigL += inL;
-            sigR += inR;
+            if(stages & STAGE_DECIMATOR)
+                StageDecimator(sigL, sigR);
+            if(stages & STAGE_OVERDRIVE)
+                StageOverdrive(sigL, sigR);
+            if(stages & STAGE_FILTER)
+                StageFilter(sigL, sigR);
+            if(stages & STAGE_AMP_ENVELOPE)
+                StageAmpEnvelope(sigL, sigR);
+            if(stages & STAGE_PAN)
+                StagePan(sigL, sigR);
+            if(stages & STAGE_DELAY)
+                StageDelay(sigL, sigR);
+            if(stages & STAGE_CHORUS)
+                StageChorus(chorusDry, chorusWet, sigL, sigR);
+            if(stages & STAGE_DIRECT_INPUT)
+            {
+                float inL;
+                float inR;
+                BoundInput(in, inL, inR);
+                sigL += inL;
+                sigR += inR;
+            }
+            if(stages & STAGE_REVERB)
+                StageReverb(reverbDry, reverbWet, sigL, sigR);
         }
-        if(fxSettings.reverbOn)
-            StageReverb(sigL, sigR);
 
-        out[i]     = sigL * fxSettings.gainOutputL;
-        out[i + 1] = sigR * fxSettings.gainOutputR;
+        out[0] = sigL * gainOutputL;
+        out[1] = sigR * gainOutputR;
     }
 }
 
@@ -805,7 +999,10 @@ struct HuxByteRange
     uint8_t  low;
     uint8_t  high;
 };
-#define HUX_BYTES(field, count, low, high) {offsetof(HuxFXSettings, field), count, low, high}
+#define HUX_BYTES(field, count, low, high)               \
+    {                                                    \
+        offsetof(HuxFXSettings, field), count, low, high \
+    }
 static const HuxByteRange kByteRanges[] = {
     HUX_BYTES(settingsVersion, 1, kSettingsVersion, kSettingsVersion),
     HUX_BYTES(inputChannel, 1, 0, 3),
@@ -903,9 +1100,14 @@ struct HuxFloatRange
     uint8_t  count;
     uint8_t  bounds;  // index in kFloatBounds
 };
-#define HUX_FLOATS(field, count, low, high) \
-    {offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, high, LIMIT_FIXED)}
-#define HUX_FREQS(field, count, low, limit) {offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, 0.0f, limit)}
+#define HUX_FLOATS(field, count, low, high)                                             \
+    {                                                                                   \
+        offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, high, LIMIT_FIXED) \
+    }
+#define HUX_FREQS(field, count, low, limit)                                       \
+    {                                                                             \
+        offsetof(HuxFXSettings, field), count, FloatBoundsIndex(low, 0.0f, limit) \
+    }
 static constexpr HuxFloatRange kFloatRanges[] = {
     HUX_FLOATS(gainInputL, 4, -0.1f, 5.1f),
     HUX_FREQS(oscFreq, 1, 1.0f, LIMIT_NYQUIST),
@@ -1036,8 +1238,8 @@ void UtilFlashSave()
     memcpy(image + offsetof(HuxFlashSlot, commit), &commit, sizeof(commit));
 
     const uintptr_t slot_address = reinterpret_cast<uintptr_t>(&slot);
-    const bool      erased = hardware.qspi.Erase(slot_address, slot_address + sizeof(image)) == QSPIHandle::OK;
-    const bool      written = erased && hardware.qspi.Write(slot_address, sizeof(image), image) == QSPIHandle::OK;
+    const bool erased  = hardware.qspi.Erase(slot_address, slot_address + sizeof(image)) == QSPIHandle::OK;
+    const bool written = erased && hardware.qspi.Write(slot_address, sizeof(image), image) == QSPIHandle::OK;
     // Read back through the memory-mapped window: a save the flash did not take whole
     // is reported; its slot holds no commit, or one that fails its checksum.
     sysFlashResult = written && memcmp(&slot, image, sizeof(image)) == 0 ? FLASH_DONE : FLASH_FAILED;

@@ -361,8 +361,10 @@ float UtilModFactor(uint8_t aModSource);
 
 // The value of a modulation source, from either context. No source, the most common
 // setting, is answered inline; the sources themselves are read by one out-of-line
-// copy, since the audio callback's 23 reads, each a copy of the lookup, took 3.8 KB
-// of the board's flash.
+// copy, which keeps the flash small (a copy of the lookup at each read took 3.8 KB).
+// The audio callback's own stages read the same values through taps it works out
+// once per block (main.cpp); the stepped modulators' sync and the control loop read
+// through this.
 inline float ModFactor(uint8_t aModSource)
 {
     return aModSource == 0 ? 1.0f : UtilModFactor(aModSource);

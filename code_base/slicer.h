@@ -31,7 +31,7 @@ class Slicer
         record_             = 1;
         record_pos_         = 0;
         record_samples_max_ = 48000;
-        record_samples_     = RandomCount(record_samples_max_);
+        record_samples_     = RandomRecordLength();
         playback_pos_       = 0;
         playback_end_       = 1;
         playback_rep_       = 0;
@@ -47,7 +47,7 @@ class Slicer
             // slice, for seconds; it is recorded as silence.
             buffer_[record_pos_] = fabsf(in) <= FLT_MAX ? in : 0.0f;
             record_pos_ += 1;
-            if(record_pos_ >= record_samples_ || record_pos_ >= max_size)
+            if(record_pos_ >= record_samples_)
                 EndRecording();
         }
         // While recording, both positions start at 0 and advance together, so this
@@ -92,13 +92,23 @@ class Slicer
     // rand() / 2^31 in single precision, so r may round up to 1.0 and the count to
     // limit + 1. A damaged limit near the top of size_t would make the float exceed
     // the type; such counts saturate instead of converting out of range.
-    static size_t RandomCount(size_t limit)
+    // Out of line: drawn once a slice or a pass, and one copy keeps the flash small.
+    [[gnu::noinline]] static size_t RandomCount(size_t limit)
     {
         const float r     = (float)rand() / 2147483648.0f;
         const float count = 1.0f + r * (float)limit;
         if(count >= (float)SIZE_MAX)
             return SIZE_MAX;
         return (size_t)count;
+    }
+
+    // A recording's length, drawn up to the limit (and one more, as RandomCount may
+    // give), and never beyond the buffer: so the recording's one test per sample
+    // covers both.
+    size_t RandomRecordLength()
+    {
+        const size_t length = RandomCount(record_samples_max_);
+        return length < max_size ? length : max_size;
     }
 
     void EndRecording()
@@ -122,7 +132,7 @@ class Slicer
         playback_rep_ += 1;
         if(playback_rep_ >= playback_rep_nr_)
         {
-            record_samples_ = RandomCount(record_samples_max_);
+            record_samples_ = RandomRecordLength();
             record_pos_     = 0;
             record_         = 1;
         }

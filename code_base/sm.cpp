@@ -65,27 +65,6 @@ void SM::CalcInc()
     smInc = smFreq / smSampleRate;
 }
 
-// Synced: a step on each rising crossing of the level, remembered in the latch until
-// the source falls below it.
-bool SM::SyncedStepDue()
-{
-    const uint8_t m     = fxSettings.smSyncMod[smNumber];
-    const float   level = fxSettings.smSyncLevel[smNumber];
-    const float   v     = ModFactor(m);
-    if(modSources.smSync[smNumber])
-    {
-        if(v < level)
-            modSources.smSync[smNumber] = false;
-        return false;
-    }
-    if(v >= level)
-    {
-        modSources.smSync[smNumber] = true;
-        return true;
-    }
-    return false;
-}
-
 void SM::Step()
 {
     switch(smType)

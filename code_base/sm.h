@@ -23,7 +23,7 @@ class SM
 
   private:
     void CalcInc();
-    bool SyncedStepDue();
+    bool SyncedStepDue(uint8_t aModSource);
     void Step();
     void StepNoise();
     void StepCrawl();
@@ -45,11 +45,12 @@ class SM
 };
 
 // Process and Gate run three times a frame each in the audio callback: inline, with the
-// rare work (a step, a synced modulator's source) out of line.
+// rare work (a step) out of line.
 inline float SM::Process()
 {
     // Free-running: a step whenever the phase stands at 0.
-    const bool due = fxSettings.smSyncMod[smNumber] == 0 ? smStep == 0.0f : SyncedStepDue();
+    const uint8_t m   = fxSettings.smSyncMod[smNumber];
+    const bool    due = m == 0 ? smStep == 0.0f : SyncedStepDue(m);
     if(due)
         Step();
     // The remainder past 1.0 is dropped, not carried: long periods come out a
@@ -57,6 +58,27 @@ inline float SM::Process()
     const float s = smStep + smInc;
     smStep        = s < 1.0f ? s : 0.0f;
     return smVal;
+}
+
+// Synced: a step on each rising crossing of the level, remembered in the latch until
+// the source falls below it. A NaN source changes nothing.
+inline bool SM::SyncedStepDue(uint8_t aModSource)
+{
+    const float v     = ModFactor(aModSource);
+    const float level = fxSettings.smSyncLevel[smNumber];
+    bool&       latch = modSources.smSync[smNumber];
+    if(latch)
+    {
+        if(v < level)
+            latch = false;
+        return false;
+    }
+    if(v >= level)
+    {
+        latch = true;
+        return true;
+    }
+    return false;
 }
 
 inline float SM::Gate()

@@ -23,13 +23,13 @@ constexpr double kCountsPerTurn = 4294967296.0;  // 2^32
 // lie. Like every kernel that sharp it has negative lobes, so jumps ring by up to 8 %,
 // as the Gibbs overshoot of the ideal band-limited wave (9 %) does.
 
-constexpr int kHalfWidth      = 6;   // samples on each side of a jump or corner it touches
+constexpr int kHalfWidth      = Oscillator::kEdgeSamples;  // on each side of a jump or corner
 constexpr int kStepsPerSample = 64;  // table resolution; linear interpolation in between
 constexpr int kTableSize      = kHalfWidth * kStepsPerSample + 1;
 
-constexpr double kPi          = 3.14159265358979323846;
-constexpr double kKernelCut   = 20500.0 / 48000.0;  // the sinc's cutoff, of the sample rate
-constexpr double kKaiserBeta  = 5.0;
+constexpr double kPi         = 3.14159265358979323846;
+constexpr double kKernelCut  = 20500.0 / 48000.0;  // the sinc's cutoff, of the sample rate
+constexpr double kKaiserBeta = 5.0;
 
 // The tables are computed once, by the first oscillator's Init, into RAM rather than
 // kept as 3 KB of constants in the flash. Double precision with plain arithmetic only
@@ -144,7 +144,8 @@ float Lookup(const float* table, float x)
 // those ahead at (1 - t + k) cycles, as far as the kernel reaches (three on each side
 // at most, at the Nyquist frequency). `ahead_sign` is -1 for the odd step residual.
 // Inlined into its two callers: a call costs as much as the usual single lookup.
-[[gnu::always_inline]] inline float TrainSum(const float* table, float t, float samples_per_cycle, float ahead_sign)
+[[gnu::always_inline]] inline float TrainSum(const float* table, float t, float samples_per_cycle,
+                                             float ahead_sign)
 {
     float sum = 0.0f;
     for(float behind = t * samples_per_cycle; behind < kHalfWidth; behind += samples_per_cycle)
@@ -161,33 +162,13 @@ void Oscillator::Init(float sample_rate)
 {
     if(!residuals_ready)
         MakeResiduals();
-    sample_rate_   = sample_rate > 0.0f ? sample_rate : 48000.0f;
-    counts_per_hz_ = static_cast<float>(kCountsPerTurn / sample_rate_);
-    phase_         = 0;
-    waveform_      = WAVE_SIN;
-    amp_           = 0.5f;
+    const float rate = sample_rate > 0.0f ? sample_rate : 48000.0f;
+    max_freq_        = 0.5f * rate;
+    counts_per_hz_   = static_cast<float>(kCountsPerTurn / rate);
+    phase_           = 0;
+    waveform_        = WAVE_SIN;
+    amp_             = 0.5f;
     SetFreq(440.0f);
-}
-
-void Oscillator::SetFreq(float freq)
-{
-    const float limited = Clamp(freq, 0.0f, 0.5f * sample_rate_);
-    // Rounded to the nearest count. A float product is good to 6e-8 of the frequency,
-    // also for the 895 counts of a 0.01 Hz LFO (a float phase, not a float increment, is
-    // what loses low rates); the Nyquist limit keeps the count within 2^31.
-    increment_ = static_cast<uint32_t>(limited * counts_per_hz_ + 0.5f);
-    // A still oscillator has no jumps to smooth: any large finite value keeps the
-    // corrections at zero without dividing by zero.
-    samples_per_cycle_ = increment_ > 0 ? sample_rate_ / limited : 1e12f;
-    // The triangle's slope changes by 8 per cycle at its corners.
-    corner_slope_change_ = 8.0f / samples_per_cycle_;
-    // Turns() drops the low 8 bits, so a sample up to 255 counts past the reach can still
-    // be inside it; at high pitches the reach covers the whole cycle.
-    constexpr uint32_t kWidth     = kHalfWidth;
-    constexpr uint32_t kLongReach = (kHalfTurn - 1u) / kWidth - 256u;
-    const bool         partial    = increment_ < kLongReach;
-    edge_reach_                   = partial ? kWidth * increment_ + 256u : 0u;
-    edge_span_                    = partial ? 2u * edge_reach_ : 0xFFFFFFFFu;
 }
 
 void Oscillator::SetWaveform(uint8_t waveform)
@@ -201,16 +182,92 @@ void Oscillator::Reset(float phase)
     phase_            = static_cast<uint32_t>(static_cast<double>(turns) * kCountsPerTurn);
 }
 
+// The sine first, as the LFOs play it by default (and for any waveform not listed,
+// though SetWaveform lets none through). Every path ends in the product with the
+// amplitude or in a tail call, so no path saves or restores a register. The
+// band-limited waveforms are the plain ones plus a correction within six samples of
+// each jump (+2 at phase 0 of the saw and the square, -2 at half a turn of the square)
+// or corner (the triangle's peak at a quarter turn and trough at three quarters); most
+// samples of a tone need none.
+float Oscillator::Process()
+{
+    const uint32_t phase = phase_ + increment_;
+    phase_               = phase;
+    if(waveform_ != WAVE_SIN)
+    {
+        switch(waveform_)
+        {
+            case WAVE_TRI: return amp_ * Triangle(phase);
+            case WAVE_SAW: return amp_ * FallingSaw(phase);
+            case WAVE_RAMP: return amp_ * -FallingSaw(phase);
+            case WAVE_SQUARE: return amp_ * Square(phase);
+            case WAVE_POLYBLEP_TRI:
+            {
+                const uint32_t shifted = phase + kQuarterTurn;
+                if(NearEitherOfTwoEdges(shifted))
+                    return BandLimitedTriangle(shifted);
+                return amp_ * TriangleOfShifted(shifted);
+            }
+            case WAVE_POLYBLEP_SAW:
+                if(NearEdge(phase))
+                    return BandLimitedSaw(phase);
+                return amp_ * FallingSaw(phase);
+            case WAVE_POLYBLEP_SQUARE:
+                if(NearEitherOfTwoEdges(phase))
+                    return BandLimitedSquare(phase);
+                return amp_ * Square(phase);
+        }
+    }
+    return amp_ * SineOfTriangle(Triangle(phase));
+}
+
+// From the phase a quarter turn on: the trough there at 0, the peak at half a turn.
+[[gnu::noinline]] float Oscillator::BandLimitedTriangle(uint32_t shifted) const
+{
+    float wave = TriangleOfShifted(shifted);
+    if(NearEdge(shifted - kHalfTurn))
+        wave -= CornerCorrection(shifted - kHalfTurn);
+    if(NearEdge(shifted))
+        wave += CornerCorrection(shifted);
+    return amp_ * wave;
+}
+
+[[gnu::noinline]] float Oscillator::BandLimitedSaw(uint32_t phase) const
+{
+    return amp_ * (FallingSaw(phase) + JumpCorrection(phase));
+}
+
+[[gnu::noinline]] float Oscillator::BandLimitedSquare(uint32_t phase) const
+{
+    float wave = Square(phase);
+    if(NearEdge(phase))
+        wave += JumpCorrection(phase);
+    if(NearEdge(phase + kHalfTurn))
+        wave -= JumpCorrection(phase + kHalfTurn);
+    return amp_ * wave;
+}
+
+// The cycle in samples, from the increment the phase really advances by. A still
+// oscillator (increment 0) is taken as one count per sample: so long a cycle that the
+// corrections see a single jump or corner, as it should be.
+float Oscillator::SamplesPerCycle() const
+{
+    const uint32_t increment = increment_ > 0 ? increment_ : 1u;
+    return static_cast<float>(kCountsPerTurn) / static_cast<float>(increment);
+}
+
 // The jumps of +2 seen from the sample at `phase`, one at phase 0 of every cycle.
 float Oscillator::JumpCorrection(uint32_t phase) const
 {
-    return 2.0f * TrainSum(residuals.step, Turns(phase), samples_per_cycle_, -1.0f);
+    return 2.0f * TrainSum(residuals.step, Turns(phase), SamplesPerCycle(), -1.0f);
 }
 
-// Likewise for corners, whose residual is even.
+// Likewise for corners, whose residual is even. The triangle's slope changes by 8 per
+// cycle there, 8 increment / 2^32 per sample.
 float Oscillator::CornerCorrection(uint32_t phase) const
 {
-    return corner_slope_change_ * TrainSum(residuals.ramp, Turns(phase), samples_per_cycle_, 1.0f);
+    const float slope_change = static_cast<float>(increment_) * (8.0f / static_cast<float>(kCountsPerTurn));
+    return slope_change * TrainSum(residuals.ramp, Turns(phase), SamplesPerCycle(), 1.0f);
 }
 
 }  // namespace daisysp

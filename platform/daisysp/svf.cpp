@@ -1,6 +1,7 @@
 #include "svf.h"
 
 #include <cmath>
+#include <limits>
 
 #include "clamp.h"
 #include "portable_math.h"
@@ -12,28 +13,29 @@ namespace
 
 constexpr float kPi        = 3.14159265358979f;
 constexpr float kTwoOverPi = 0.636619772367581f;
-// Damping (1 / Q) at resonance 0 and at resonance 1: from no peak to a sharp one that
-// still decays.
-constexpr float kMaxDamp = 2.0f;
-constexpr float kMinDamp = 0.02f;
+// The cutoff's limit as the angle x = pi cutoff / sample rate.
+constexpr float kMaxAngle = kPi * Svf::kMaxFreqRatio;
+// Damping (1 / Q) 2 (1 - res^(1/4)), from no peak at resonance 0 to a sharp one that
+// still decays, 0.02: the resonance is limited to 0.99^4, whose damping that is.
+constexpr float kMaxRes = 0.99f * 0.99f * 0.99f * 0.99f;
 
 // The pole placement below needs no more than a few percent: it shapes the
 // response away from the cutoff, while the output mixes set the gain at the cutoff from
 // the loop's actual coefficients. Only the cutoff's own tangent decides where that is.
 
-// 1 - exp(-y) for y in [0, pi / 3] from the [1/1] Pade approximant of exp(-y),
-// 2 y / (2 + y): relative error 0.7 % at a 5 kHz cutoff at resonance 0 (y = 0.33), 6 % at
-// the top, and far smaller towards 0, where low cutoffs need it.
-float OneMinusExpMinus(float y)
+// Half of 1 - exp(-y) for y in [0, pi / 3], from the [1/1] Pade approximant of exp(-y),
+// 1 - exp(-y) = 2 y / (2 + y): relative error 0.7 % at a 5 kHz cutoff at resonance 0
+// (y = 0.33), 6 % at the top, and far smaller towards 0, where low cutoffs need it.
+float HalfOneMinusExpMinus(float y)
 {
-    return 2.0f * y / (2.0f + y);
+    return y / (2.0f + y);
 }
 
-// 4 sin^2(x) from z = x^2 / 3, x in [0, pi / 3]: the Taylor series to x^6,
-// 4 x^2 - 4/3 x^4 + 8/45 x^6 = z (12 - z (12 - 4.8 z)) (relative error below 6e-3).
-float FourSineSquared(float z)
+// sin^2(t) from a = t^2, t in [0, pi / 3]: the Taylor series to t^6,
+// t^2 - t^4 / 3 + 2 t^6 / 45 = a (1 - a (1/3 - 2/45 a)) (relative error below 6e-3).
+float SineSquared(float a)
 {
-    return z * (12.0f - z * (12.0f - 4.8f * z));
+    return a * (1.0f - a * (1.0f / 3 - (2.0f / 45) * a));
 }
 
 // tan(x) for x in [0, pi / 3] as numerator / denominator, x (15 - x^2) / (15 - 6 x^2):
@@ -51,70 +53,43 @@ Ratio TangentOf(float x, float x2)
     return {x * (15.0f - x2), 15.0f - 6.0f * x2};
 }
 
+uint32_t BitsOf(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
 }  // namespace
+
+Svf::Record Svf::last_;
 
 void Svf::Init(float sample_rate)
 {
-    const float rate = sample_rate > 0.0f ? sample_rate : 48000.0f;
-    pi_over_rate_    = kPi / rate;
-    max_freq_        = rate * kMaxFreqRatio;
-    band_state_      = 0.0f;
-    low_state_       = 0.0f;
-    error_           = 0.0f;
-    low_             = 0.0f;
-    band_            = 0.0f;
-    cutoff_          = 1000.0f;
-    SetRes(0.0f);
+    const bool  usable = sample_rate > 0.0f && sample_rate < std::numeric_limits<float>::infinity();
+    const float rate   = usable ? sample_rate : 48000.0f;
+    inputs_            = {kPi / rate, 1000.0f, 0.0f};
+    Compute(inputs_, c_);
+    path_.changed      = 0;
+    half_band_state_   = 0.0f;
+    low_state_         = 0.0f;
+    error_             = 0.0f;
+    low_               = 0.0f;
+    band_              = 0.0f;
     SetDrive(0.0f);
-    UpdateCoefficients();
-}
-
-void Svf::SetFreq(float freq)
-{
-    cutoff_  = Clamp(freq, kMinFreq, max_freq_);
-    changed_ = true;
-    special_ = true;
-}
-
-void Svf::SetRes(float res)
-{
-    const float limited = Clamp(res, 0.0f, 1.0f);
-    const float damp = Clamp(kMaxDamp * (1.0f - portable::Sqrt(portable::Sqrt(limited))), kMinDamp, kMaxDamp);
-    const float damp2 = damp * damp;
-    half_damp_        = 0.5f * damp;
-    // Not below 0: at damping 2 it is 0 exactly, in float too, since 0.25 x 4 is exact.
-    pole_factor_squared_over_3_ = (1.0f - 0.25f * damp2) * (1.0f / 3);
-    inverse_damp_squared_       = 1.0f / damp2;
-    half_damp_squared_less_1_   = 0.5f * damp2 - 1.0f;
-    changed_                    = true;
-    special_                    = true;
 }
 
 // Each sample takes 2 drive x state^3 off the band state: the strength of a double-
 // sampled state-variable loop that takes drive x band^3 in each of its two passes, the
-// usual form of this saturation.
+// usual form of this saturation. Off the halved state that is 8 drive x (state / 2)^3.
 void Svf::SetDrive(float drive)
 {
-    drive_ = Clamp(drive, 0.0f, 1.0f);
-    cubic_ = 2.0f * drive_;
+    const float whole = 2.0f * Clamp(drive, 0.0f, 1.0f);
+    cubic_            = 4.0f * whole;
     // Up to this state the cubic takes at most the state itself away in one step.
-    cubic_limit_ = cubic_ > 0.0f ? 1.0f / portable::Sqrt(cubic_) : 0.0f;
-    special_     = true;
-}
-
-// Leaves the special path once nothing keeps it there: an interrupted setter costs at
-// most a sample on it for nothing.
-void Svf::ProcessSpecial(float in)
-{
-    if(changed_)
-        UpdateCoefficients();
-    if(drive_ > 0.0f)
-    {
-        ProcessDriven(in);
-        return;
-    }
-    ProcessLinear(in);
-    special_ = changed_;
+    cubic_limit_ = whole > 0.0f ? 0.5f / portable::Sqrt(whole) : 0.0f;
+    std::atomic_signal_fence(std::memory_order_release);
+    path_.driven = whole > 0.0f;
 }
 
 // The saturation term is evaluated on a clipped copy of the state so that, however
@@ -124,8 +99,24 @@ void Svf::ProcessSpecial(float in)
 void Svf::ProcessDriven(float in)
 {
     ProcessLinear(in);
-    const float clipped = std::fmax(std::fmin(band_state_, cubic_limit_), -cubic_limit_);
-    band_state_         = Settle(band_state_ - cubic_ * clipped * clipped * clipped);
+    const float clipped = std::fmax(std::fmin(half_band_state_, cubic_limit_), -cubic_limit_);
+    half_band_state_    = Settle(half_band_state_ - cubic_ * clipped * clipped * clipped);
+}
+
+void Svf::TakeUpInputs()
+{
+    path_.changed         = 0;
+    const uint32_t differ = (BitsOf(last_.inputs.pi_over_rate) ^ BitsOf(inputs_.pi_over_rate))
+                            | (BitsOf(last_.inputs.cutoff) ^ BitsOf(inputs_.cutoff))
+                            | (BitsOf(last_.inputs.res) ^ BitsOf(inputs_.res));
+    if(differ == 0)
+    {
+        c_ = last_.coefficients;
+        return;
+    }
+    Compute(inputs_, c_);
+    last_.coefficients = c_;
+    last_.inputs       = inputs_;
 }
 
 // Poles: where sampling the analog filter's poles s = w0 (-d/2 +- j sqrt(1 - d^2/4))
@@ -134,12 +125,12 @@ void Svf::ProcessDriven(float in)
 // where the bilinear transform would squeeze it towards the Nyquist frequency (an
 // octave above a 5 kHz cutoff the low-pass would lie 1.7 to 2.7 dB low). A trapezoidal
 // loop with gain g and damping k has its poles where
-//   |1 + p|^2 = E = (1 + r)^2 - 4 r sin^2(theta / 2) = 4 / (1 + g k + g^2),
-//   |1 - p|^2 = F = (1 - r)^2 + 4 r sin^2(theta / 2) = g^2 E,
-//   g k = 2 (1 - r^2) / E,
-// so its coefficients are E / 4, sqrt(E F) / 4 and g = F / sqrt(E F), with
-// k = 2 (1 - r^2) / sqrt(E F). (1 - r = (1 - r') (1 + r'), r' = exp(-d x / 2), keeps the
-// small differences exact at low cutoffs.)
+//   |1 + p|^2 / 4 = E = ((1 + r) / 2)^2 - r sin^2(theta / 2) = 1 / (1 + g k + g^2),
+//   |1 - p|^2 / 4 = F = ((1 - r) / 2)^2 + r sin^2(theta / 2) = g^2 E,
+//   g k = (1 - r^2) / (2 E),
+// so its coefficients are E, sqrt(E F) and g = F / sqrt(E F), with
+// k = (1 - r) (1 + r) / (2 sqrt(E F)). (1 - r = (1 - r') (1 + r'), r' = exp(-d x / 2),
+// keeps the small differences exact at low cutoffs.)
 //
 // Outputs: the loop's high-, band- and low-pass are an analog prototype with cutoff g
 // and damping k seen through the bilinear transform; at the cutoff the prototype's
@@ -153,49 +144,56 @@ void Svf::ProcessDriven(float in)
 // there, which would dull its top octave). The gains at the cutoff come from the loop's
 // actual g and k, so the pole placement's approximations shape only the response away
 // from it.
-void Svf::UpdateCoefficients()
+void Svf::Compute(const Inputs& inputs, Coefficients& c)
 {
-    changed_                = false;
-    const float x           = pi_over_rate_ * cutoff_;
-    const float x2          = x * x;
-    const float half_decay  = OneMinusExpMinus(half_damp_ * x);
-    const float half_radius = 1.0f - half_decay;
-    const float r           = half_radius * half_radius;
-    const float one_plus_r  = 1.0f + r;
-    const float one_minus_r = half_decay * (1.0f + half_radius);
-    const float four_r_s2   = r * FourSineSquared(pole_factor_squared_over_3_ * x2);
-    const float e           = one_plus_r * one_plus_r - four_r_s2;
-    const float f           = one_minus_r * one_minus_r + four_r_s2;
-    const float root        = portable::Sqrt(e * f);
-    const float inverse     = 1.0f / root;
-    const float gain        = f * inverse;
-    const float loop_damp   = 2.0f * one_minus_r * one_plus_r * inverse;
-    band_from_state_        = 0.25f * e;
-    band_from_error_loop_   = 0.25f * root;
-    twice_gain_             = gain + gain;
+    const float x = Clamp(inputs.cutoff * inputs.pi_over_rate, kMinFreq * inputs.pi_over_rate, kMaxAngle);
+    // Half the damping d aimed at, h = d / 2 = 1 - res^(1/4).
+    const float h  = 1.0f - portable::Sqrt(portable::Sqrt(Clamp(inputs.res, 0.0f, kMaxRes)));
+    const float h2 = h * h;
+    const float x2 = x * x;
 
-    // W = tan(x) / g; the squared gains below, divided by W^2, share den^2 / (d^2 W^2).
-    const Ratio t            = TangentOf(x, x2);
-    const float w            = t.numerator / (t.denominator * gain);
-    const float w2           = w * w;
-    const float inverse_w2   = 1.0f / w2;
-    const float one_minus_w2 = 1.0f - w2;
-    const float den2_over_d2 =
-        (one_minus_w2 * one_minus_w2 + loop_damp * loop_damp * w2) * inverse_damp_squared_;
-    const float shared = den2_over_d2 * inverse_w2;
-    // (Both square roots' arguments are positive but for rounding at low cutoffs.)
-    low_from_band_  = gain + portable::Sqrt(std::fabs(shared - inverse_w2));
-    high_gain_      = portable::Sqrt(den2_over_d2) * inverse_w2;
-    high_from_band_ = loop_damp + gain;
+    // q = (1 - r') / 2, so (1 - r) / 2 = 2 q (1 - q).
+    const float q                = HalfOneMinusExpMinus(h * x);
+    const float half_one_minus_r = (q + q) * (1.0f - q);
+    const float one_minus_r      = half_one_minus_r + half_one_minus_r;
+    const float half_one_plus_r  = 1.0f - half_one_minus_r;
+    // (theta / 2)^2 = x^2 (1 - d^2 / 4).
+    const float r_s2      = (1.0f - one_minus_r) * SineSquared((1.0f - h2) * x2);
+    const float e         = half_one_plus_r * half_one_plus_r - r_s2;
+    const float f         = half_one_minus_r * half_one_minus_r + r_s2;
+    const float root      = portable::Sqrt(e * f);
+    const float inverse   = 1.0f / root;
+    const float gain      = f * inverse;
+    const float loop_damp = one_minus_r * half_one_plus_r * inverse;
+
+    // W = tan(x) / g and u = 1 / W. The squared gains below, divided by W^2, share
+    // den^2 / (d^2 W^2) = ((u - W)^2 + k^2) / d^2.
+    const Ratio t      = TangentOf(x, x2);
+    const float scaled = t.denominator * gain;
+    const float w      = t.numerator / scaled;
+    const float u      = scaled / t.numerator;
+    const float u_less = u - w;
+    const float shared = (u_less * u_less + loop_damp * loop_damp) * (0.25f / h2);
 
     // The analog band-pass at the Nyquist frequency, Wn = 1 / v with v = 2 cutoff / rate,
     // Wn / sqrt((1 - Wn^2)^2 + d^2 Wn^2) = v / sqrt(1 + v^2 (d^2 - 2 + v^2)), taken as
     // v / (1 + v^2 (d^2 - 2) / 2): exact at dampings 0 and 2, at most 9 % high between
     // (at the top cutoff), which only shapes the band-pass's top octave there.
-    const float v       = kTwoOverPi * x;
-    const float nyquist = v / (1.0f + v * v * half_damp_squared_less_1_);
-    band_from_error_    = nyquist;
-    band_from_band_ = portable::Sqrt(std::fabs(shared - nyquist * nyquist * w2)) - nyquist * high_from_band_;
+    const float v              = kTwoOverPi * x;
+    const float nyquist        = v / (1.0f + v * v * (h2 + h2 - 1.0f));
+    const float high_from_band = loop_damp + gain;
+    const float nyquist_w      = nyquist * w;
+
+    c.band_from_state      = e + e;
+    c.band_from_error_loop = root;
+    c.twice_gain           = gain + gain;
+    // (Both square roots' arguments are positive but for rounding at low cutoffs.)
+    c.low_from_band   = gain + portable::Sqrt(std::fabs(shared - u * u));
+    c.high_gain       = portable::Sqrt(shared) * u;
+    c.high_from_band  = high_from_band;
+    c.band_from_error = nyquist;
+    c.band_from_band =
+        portable::Sqrt(std::fabs(shared - nyquist_w * nyquist_w)) - nyquist * high_from_band;
 }
 
 }  // namespace daisysp

@@ -258,6 +258,28 @@ TEST(Oscillator, BandLimitedWaveformsKeepTheirTotalAliasLowUpTo15kHz)
     }
 }
 
+// The square's jumps are the saw's jump and the same jump half a turn on, the other way:
+// the band-limited square must be the band-limited saw less that saw half a turn on,
+// sample for sample. The square finds the samples near either of its jumps by a test of
+// its own; around 2 kHz and 4 kHz, where the corrections' reach grows to half a cycle and
+// to the whole cycle, that test must still find every one the saw's finds.
+TEST(Oscillator, BandLimitedSquareIsTheBandLimitedSawLessItselfHalfATurnOn)
+{
+    for(float freq : {20.0f, 440.0f, 1990.0f, 1999.9f, 2000.0f, 2000.1f, 2010.0f, 3990.0f, 3999.9f, 4000.0f,
+                      4000.1f, 4010.0f, 9000.0f, 12000.0f, 23999.0f})
+    {
+        Oscillator square  = MakeOscillator(Oscillator::WAVE_POLYBLEP_SQUARE, freq);
+        Oscillator saw     = MakeOscillator(Oscillator::WAVE_POLYBLEP_SAW, freq);
+        Oscillator shifted = MakeOscillator(Oscillator::WAVE_POLYBLEP_SAW, freq);
+        shifted.Reset(0.5f);
+        for(int n = 0; n < 4800; ++n)
+        {
+            const float expected = saw.Process() - shifted.Process();
+            ASSERT_NEAR(square.Process(), expected, 1e-5) << freq << " Hz, sample " << n;
+        }
+    }
+}
+
 // Amplitude of partial k of the ideal waveform, for the band-limited ones.
 double IdealPartial(uint8_t waveform, int k)
 {

@@ -435,4 +435,161 @@ TEST(Svf, TheLastSetValuesCountFromTheNextSample)
     }
 }
 
+// Filters share a record of the last coefficients computed, so that the second filter
+// of a stereo pair set alike copies the first's. Whatever the filters' settings and
+// however their calls interleave (a Process between another filter's setters, or
+// between a filter's own, as an interrupt can fall), each must sound exactly as a filter
+// that never finds its inputs in the record and computes every update itself.
+struct Call
+{
+    enum class Kind
+    {
+        kInit,
+        kFreq,
+        kRes,
+        kDrive,
+        kProcess
+    };
+    Kind  kind;
+    float value;  // the sample rate, setting or input sample
+};
+using Script = std::vector<Call>;
+
+class SharedCoefficients : public testing::Test
+{
+  protected:
+    uint32_t Next()
+    {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return seed_ >> 8;
+    }
+    float Noise() { return static_cast<float>(Next()) / 8388608.0f - 1.0f; }
+    template <size_t N>
+    float Pick(const float (&values)[N])
+    {
+        return values[Next() % N];
+    }
+
+    // Setters called at random before each sample, from few values, so that filters
+    // often meet on the same inputs, and sometimes twice before one sample.
+    Script RandomSettings(int samples)
+    {
+        static constexpr float kCutoffs[] = {200.0f, 1000.0f, 5000.0f, kNan};
+        static constexpr float kRes[]     = {0.0f, 0.5f, 0.9f, kNan};
+        Script                 script     = {{Call::Kind::kInit, kSampleRate}};
+        for(int n = 0; n < samples; ++n)
+        {
+            for(int i = 0; i < 3; ++i)
+            {
+                const uint32_t what = Next() % 4;
+                if(what == 1)
+                    script.push_back({Call::Kind::kFreq, Pick(kCutoffs)});
+                if(what == 2)
+                    script.push_back({Call::Kind::kRes, Pick(kRes)});
+            }
+            script.push_back({Call::Kind::kProcess, 0.0f});
+        }
+        return script;
+    }
+
+    Script WithNoise(Script script)
+    {
+        for(Call& call : script)
+            call.value = call.kind == Call::Kind::kProcess ? Noise() : call.value;
+        return script;
+    }
+
+    static void Run(Svf& svf, const Call& call, std::vector<float>& outputs)
+    {
+        switch(call.kind)
+        {
+            case Call::Kind::kInit: svf.Init(call.value); break;
+            case Call::Kind::kFreq: svf.SetFreq(call.value); break;
+            case Call::Kind::kRes: svf.SetRes(call.value); break;
+            case Call::Kind::kDrive: svf.SetDrive(call.value); break;
+            case Call::Kind::kProcess:
+                svf.Process(call.value);
+                for(Output output : {Output::kLow, Output::kHigh, Output::kBand, Output::kNotch, Output::kPeak})
+                    outputs.push_back(Read(svf, output));
+                break;
+        }
+    }
+
+    // Before each of the script's samples a decoy, its cutoff moved each time, leaves
+    // its own inputs in the record.
+    static std::vector<float> RunAlone(const Script& script)
+    {
+        Svf                svf;
+        Svf                decoy = MakeFilter(1234.0f, 0.3f);
+        std::vector<float> outputs;
+        std::vector<float> ignored;
+        bool               toggle = false;
+        for(const Call& call : script)
+        {
+            if(call.kind == Call::Kind::kProcess)
+            {
+                toggle = !toggle;
+                decoy.SetFreq(toggle ? 1234.0f : 1235.0f);
+                Run(decoy, {Call::Kind::kProcess, 0.0f}, ignored);
+            }
+            Run(svf, call, outputs);
+        }
+        return outputs;
+    }
+
+    // The scripts' calls in a random interleaving, each script's in its own order.
+    std::vector<std::vector<float>> RunInterleaved(const std::vector<Script>& scripts)
+    {
+        std::vector<Svf>                filters(scripts.size());
+        std::vector<size_t>             next(scripts.size(), 0);
+        std::vector<std::vector<float>> outputs(scripts.size());
+        size_t                          left = 0;
+        for(const Script& script : scripts)
+            left += script.size();
+        for(; left > 0; --left)
+        {
+            size_t i = Next() % scripts.size();
+            while(next[i] == scripts[i].size())
+                i = (i + 1) % scripts.size();
+            Run(filters[i], scripts[i][next[i]++], outputs[i]);
+        }
+        return outputs;
+    }
+
+    void ExpectSameAsAlone(const std::vector<Script>& scripts)
+    {
+        const std::vector<std::vector<float>> together = RunInterleaved(scripts);
+        for(size_t i = 0; i < scripts.size(); ++i)
+        {
+            const std::vector<float> alone = RunAlone(scripts[i]);
+            ASSERT_EQ(together[i].size(), alone.size());
+            for(size_t k = 0; k < alone.size(); ++k)
+            {
+                // Bit for bit: a NaN setting reads as a limit, so no output is NaN.
+                ASSERT_EQ(together[i][k], alone[k]) << "filter " << i << " output " << k % 5 << " sample " << k / 5;
+            }
+        }
+    }
+
+    uint32_t seed_ = 7;
+};
+
+TEST_F(SharedCoefficients, FiltersSharingTheRecordSoundAsFiltersThatNeverDo)
+{
+    constexpr int kSamples = 4000;
+    // A stereo pair given the same settings, as the engine's filters are.
+    const Script pair = RandomSettings(kSamples);
+    // One re-initialised at other sample rates half-way, meeting the others' cutoffs
+    // and resonances at a rate that gives them other coefficients.
+    Script rates = RandomSettings(kSamples);
+    rates.insert(rates.begin() + static_cast<long>(rates.size() / 3), {Call::Kind::kInit, 96000.0f});
+    rates.insert(rates.begin() + static_cast<long>(2 * rates.size() / 3), {Call::Kind::kInit, 44100.0f});
+    // One driven, whose samples take the saturating path.
+    Script driven = RandomSettings(kSamples);
+    driven.insert(driven.begin() + 1, {Call::Kind::kDrive, 0.3f});
+    ExpectSameAsAlone({WithNoise(pair), WithNoise(pair), WithNoise(rates), WithNoise(driven),
+                       WithNoise(RandomSettings(kSamples))});
+}
+
 }  // namespace
+
