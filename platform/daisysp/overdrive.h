@@ -32,12 +32,12 @@ namespace daisysp
 // at 75 kHz come back at 21 kHz at -40 dBc from drive 0.9; the kernel, with a double
 // zero at 96 kHz, takes it 10 dB lower for one square root and one division more per
 // line, far less than running the curve at 4x (this module's earlier design, which
-// took 1.6 times the instructions). The rate changes are half-band filters of all-pass
-// sections (polyphase IIR): one section up, whose stopband from 38.4 kHz (the images
-// of tones up to 9.6 kHz) is below -41 dB; three down, flat to 23 kHz, below -30 dB from
-// 25 kHz. A first-order pre-emphasis before the curve, (1 + c) / (1 + c z^-1) with
-// c = 0.1 (+1.6 dB at 20 kHz), makes up for the top octave that the line mean at 2x and
-// the one-section interpolator take.
+// took 1.5 to 1.7 times the instructions). The rate changes are half-band filters of
+// all-pass sections (polyphase IIR): one section up, whose stopband from 38.4 kHz (the
+// images of tones up to 9.6 kHz) is below -41 dB; three down, flat to 23 kHz, below
+// -30 dB from 25 kHz. A first-order pre-emphasis before the curve, (1 + c) / (1 + c z^-1)
+// with c = 0.1 (+1.6 dB at 20 kHz), makes up for the top octave that the line mean at
+// 2x and the one-section interpolator take.
 //
 // A 5 kHz sine at -6 dBFS keeps every inharmonic component at -90 dBc at drive 0,
 // -69 dBc at 0.3, -49 dBc at 0.6 and -44 dBc at 0.9 (tones from 2 to 9 kHz: -66 dBc or
@@ -46,7 +46,7 @@ namespace daisysp
 // the decimator's transition and come back between 23 and 24 kHz, where they are least
 // audible: the 5 kHz sine's fifth harmonic sets the figures above, at 23 kHz. The one
 // interpolator section is where the design saves most: above 10 kHz a loud tone's image
-// (48 kHz less the tone) passes it at -25 dB or more and mixes with the tone in the
+// (48 kHz less the tone) passes it only 8 to 30 dB down and mixes with the tone in the
 // curve, so a 13 kHz sine at -6 dBFS gets a component at 9 kHz of -40 dBc at drive 0.3
 // (-59 dBc with the 4x design); music rarely has such levels that high up.
 //
