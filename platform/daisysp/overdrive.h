@@ -239,9 +239,9 @@ inline float Overdrive::UnusualInput(Channel& channel, float in)
 inline float Overdrive::Process(float in)
 {
     using namespace overdrive_detail;
-    Channel& channel = *reinterpret_cast<Channel*>(reinterpret_cast<unsigned char*>(this) + current_);
-    current_         = channel.following;
-    const float x    = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
+    Channel&    channel = *reinterpret_cast<Channel*>(reinterpret_cast<unsigned char*>(this) + current_);
+    const float x       = __builtin_expect(IsOrdinary(in), 1) ? in : UnusualInput(channel, in);
+    current_            = channel.following;
 
     // The pre-emphasis (its 1 + c in the pre-gain), then 1x to 2x: the all-pass path
     // gives the earlier new point (its section in transposed form, y = a x + s,
