@@ -5,19 +5,19 @@ A polyphase half-band IIR filter is two chains of first-order all-pass sections 
 its coefficients follow in closed form from the number of sections and the transition
 width (Valenzuela and Constantinides' elliptic design, as Laurent de Soras' HIIR
 computes it). For each filter the script prints the coefficients, in the order
-overdrive.cpp lists them, and the response at a few frequencies as a check.
+overdrive.h names them, and the response at a few frequencies as a check.
 
 Usage: platform/daisysp/halfband_coefficients.py
 """
 import cmath
 import math
 
-# (name in overdrive.cpp, sections, transition width as a fraction of the high rate,
+# (names in overdrive.h, sections, transition width as a fraction of the high rate,
 #  high rate in Hz, frequencies to print the response at)
 FILTERS = [
-    ("kHalfBand (2x to 1x)", 4, 0.02, 96000, [20000, 22000, 23000, 25000, 26000, 43000]),
-    ("kUpHalfBand (1x to 2x)", 2, 0.16, 96000, [20000, 22000, 28000, 43000]),
-    ("kWideHalfBand (4x to 2x)", 1, 0.125, 192000, [24000, 72000, 96000]),
+    ("kUp (1x to 2x)", 1, 0.3, 96000, [10000, 15000, 20000, 22000, 28000, 38400, 43000]),
+    ("kDownEvenFirst, kDownOdd, kDownEvenSecond (2x to 1x)", 3, 0.02, 96000,
+     [20000, 22000, 23000, 25000, 26000, 30000, 43000]),
 ]
 
 

@@ -148,10 +148,11 @@ struct AliasCase
 
 TEST(Overdrive, AliasesOfAFiveKilohertzSineStayFarBelowTheTone)
 {
-    // A plain sampled curve gives -31.5 dBc at drive 0.3 and -14 dBc from drive 0.6 on.
-    // Measured here: -90.5, -81.4, -65.9, -61.9, -52.8 and -50.8 dBc.
-    const AliasCase          cases[]  = {{0.0f, -85.0}, {0.3f, -75.0}, {0.5f, -60.0},
-                                         {0.6f, -55.0}, {0.9f, -48.0}, {1.0f, -46.0}};
+    // A plain sampled curve gives -31.5 dBc at drive 0.3 and -14 dBc from drive 0.6 on;
+    // the goal is -60 dBc at drive 0.3 and -40 dBc at 0.6 and 0.9. Measured here: -90.5,
+    // -69.0, -53.2, -49.1, -44.4 and -43.6 dBc.
+    const AliasCase          cases[]  = {{0.0f, -88.0}, {0.3f, -67.0}, {0.5f, -51.0},
+                                         {0.6f, -47.0}, {0.9f, -42.0}, {1.0f, -41.5}};
     constexpr size_t         kFftSize = 65536;
     constexpr size_t         kSettle  = 4096;
     const std::vector<float> sine     = Sine(5000.0, 0.5, kFftSize + kSettle);
@@ -177,7 +178,9 @@ double QuietGainDb(double freq)
 // At drive 0 a quiet signal passes at about unit gain (the post-gain holds the loudness
 // of a -6 dBFS sine, which the curve has softened a little, so quiet signals come out
 // that much louder), with the top end nearly whole: the curve's mean over straight lines
-// between the 96 kHz samples costs a little of the top octave.
+// between the 96 kHz samples and the interpolator take some of the top octave (3.1 dB at
+// 20 kHz), which the pre-emphasis gives back but for 1.5 dB at 20 kHz. Measured: 0.00,
+// 0.00, -0.02, -0.25 and -1.49 dB.
 TEST(Overdrive, AQuietSignalKeepsItsTopEndAtDriveZero)
 {
     struct Case
