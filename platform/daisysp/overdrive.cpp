@@ -10,8 +10,10 @@ namespace daisysp
 namespace
 {
 
-// The decimator sums its two paths.
+// The decimator sums its two paths; the kernel over the line means, (1 + z^-1)^2, has a
+// gain of 4.
 constexpr float kDecimatorGain = 0.5f;
+constexpr float kKernelGain    = 4.0f;
 
 // The curve's input is the pre-gained signal over kCurveScale, its output times
 // kCurveScale: unit slope at zero and +-kCurveScale as its limit.
@@ -40,7 +42,7 @@ void Overdrive::ClearChannel(Channel& channel)
 
 void Overdrive::FlushTiny(Channel& channel)
 {
-    for(float* value : {&channel.up, &channel.last_point, &channel.last_half_mean, &channel.down_even[0],
+    for(float* value : {&channel.up, &channel.last_point, &channel.last_mean, &channel.last_pair, &channel.down_even[0],
                         &channel.down_even[1], &channel.down_odd})
         *value = std::fabs(*value) < overdrive_detail::kSilence ? 0.0f : *value;
 }
@@ -85,7 +87,7 @@ void Overdrive::FlushTiny(Channel& channel)
     for(int i = 0; i <= kDriveSteps; ++i)
     {
         gains_[i].pre  = pre[i] * (1.0f + overdrive_detail::kEmphasis) / kCurveScale;
-        gains_[i].post = reference_rms / portable::Sqrt(mean_square[i]) * kCurveScale * kDecimatorGain;
+        gains_[i].post = reference_rms / portable::Sqrt(mean_square[i]) * kCurveScale * kDecimatorGain / kKernelGain;
     }
     for(int i = 0; i <= kDriveSteps; ++i)
     {

@@ -89,7 +89,8 @@ class Overdrive
         float last_point;         // the last 2x input to the curve, where the next line
                                   // starts, and the pre-emphasis' last output
         float    last_root;       // sqrt(1 + last_point^2)
-        float    last_half_mean;  // the curve's mean over the second half of the last line
+        float    last_mean;       // the curve's mean over the last line
+        float    last_pair;       // and the sum of the last two lines' means
         float    down_even[2];    // decimator from 2x to 1x: two sections on one path,
         float    down_odd;        // one on the other
         uint32_t following;       // where the channel whose turn follows starts (see current_)
@@ -135,7 +136,7 @@ namespace overdrive_detail
 // the band (43 kHz for a 5 kHz tone) stay out of the curve.
 constexpr float kUp = 0.3695302097f;
 // The pre-emphasis u[n] = (1 + c) x[n] - c u[n-1].
-constexpr float kEmphasis = 0.1f;
+constexpr float kEmphasis = 0.35f;
 // From 2x to 1x: three sections, two on one path and one on the other; flat to 23 kHz,
 // below -30 dB from 25 kHz, so that what the curve makes above 24 kHz does not fold back.
 constexpr float kDownEvenFirst  = 0.2843267492f;
@@ -185,23 +186,12 @@ inline float Allpass(float x, float coefficient, float& memory)
     return y;
 }
 
-// The curve over the straight line from the last 2x point a (its root ra) to the next
-// one, b, through a kernel over three half lines with weights 1/4, 1/2, 1/4: the last
-// line's second half, this one's first and second halves. The mean of the curve over a
-// line is (rb - ra) / (b - a), written as (a + b) / (ra + rb) so that it holds for a = b
-// as well; the first half's mean is twice the whole line's less the second half's.
-// Leaves b's root in ra and the second half's mean in half_mean.
-inline float CurveStep(float a, float b, float& ra, float& half_mean)
+// The curve's mean over the straight line from the 2x point a (its root ra) to the next
+// one, b (its root rb): (rb - ra) / (b - a), written as (a + b) / (ra + rb) so that it
+// holds for a = b as well.
+inline float LineMean(float a, float b, float ra, float rb)
 {
-    const float sum         = a + b;
-    const float middle      = 0.5f * sum;
-    const float rb          = Root(b);
-    const float mean        = sum / (ra + rb);
-    const float second_half = (middle + b) / (Root(middle) + rb);
-    const float y           = std::fmaf(0.25f, half_mean - second_half, mean);
-    ra                      = rb;
-    half_mean               = second_half;
-    return y;
+    return (a + b) / (ra + rb);
 }
 
 }  // namespace overdrive_detail
@@ -251,14 +241,21 @@ inline float Overdrive::Process(float in)
     const float p1 = std::fmaf(kUp, u, channel.up);
     channel.up     = std::fmaf(-p1, kUp, u);
 
-    // The curve along the lines from the last point to p1 and from p1 to u.
-    float       root       = channel.last_root;
-    float       half       = channel.last_half_mean;
-    const float y1         = CurveStep(p0, p1, root, half);
-    const float y2         = CurveStep(p1, u, root, half);
+    // The curve's means along the lines from the last point to p1 and from p1 to u, then
+    // (1 + z^-1)^2 at 2x over them (its 1/4 in the post-gain): the line mean is the
+    // curve through a box one line long, this makes it a kernel of three lines.
+    const float r1         = Root(p1);
+    const float r2         = Root(u);
+    const float m1         = LineMean(p0, p1, channel.last_root, r1);
+    const float m2         = LineMean(p1, u, r1, r2);
+    const float middle     = channel.last_mean + m1;
+    const float pair       = m1 + m2;
+    const float y1         = channel.last_pair + middle;
+    const float y2         = middle + pair;
     channel.last_point     = u;
-    channel.last_root      = root;
-    channel.last_half_mean = half;
+    channel.last_root      = r2;
+    channel.last_mean      = m2;
+    channel.last_pair      = pair;
 
     // 2x to 1x: the later sample through the path of two sections, the earlier one
     // through the other, summed (the halving sits in the post-gain).

@@ -150,9 +150,9 @@ TEST(Overdrive, AliasesOfAFiveKilohertzSineStayFarBelowTheTone)
 {
     // A plain sampled curve gives -31.5 dBc at drive 0.3 and -14 dBc from drive 0.6 on;
     // the goal is -60 dBc at drive 0.3 and -40 dBc at 0.6 and 0.9. Measured here: -90.5,
-    // -69.0, -53.2, -49.1, -44.4 and -43.6 dBc.
-    const AliasCase          cases[]  = {{0.0f, -88.0}, {0.3f, -67.0}, {0.5f, -51.0},
-                                         {0.6f, -47.0}, {0.9f, -42.0}, {1.0f, -41.5}};
+    // -77.1, -61.7, -57.8, -43.3 and -41.3 dBc.
+    const AliasCase          cases[]  = {{0.0f, -88.0}, {0.3f, -75.0}, {0.5f, -60.0},
+                                         {0.6f, -56.0}, {0.9f, -41.5}, {1.0f, -40.0}};
     constexpr size_t         kFftSize = 65536;
     constexpr size_t         kSettle  = 4096;
     const std::vector<float> sine     = Sine(5000.0, 0.5, kFftSize + kSettle);
