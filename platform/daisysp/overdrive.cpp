@@ -40,13 +40,6 @@ void Overdrive::ClearChannel(Channel& channel)
     channel.last_root        = 1.0f;
 }
 
-void Overdrive::FlushTiny(Channel& channel)
-{
-    for(float* value : {&channel.up, &channel.last_point, &channel.last_mean, &channel.last_pair, &channel.down_even[0],
-                        &channel.down_even[1], &channel.down_odd})
-        *value = std::fabs(*value) < overdrive_detail::kSilence ? 0.0f : *value;
-}
-
 // Set-up, run once: optimised for size, which takes the inlined curve and elementary
 // functions' copies down by some 80 bytes of the board's flash.
 [[gnu::cold]] void Overdrive::Init(int channels)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "clamp.h"
 #include "portable_math.h"
@@ -68,7 +69,7 @@ class Overdrive
     // runs from 0 dB to +40 dB (10^(2 drive)). Interpolates a small table, so it can
     // follow a modulation every sample.
     inline void SetDrive(float drive);
-    float       GetDrive() const { return drive_; }
+    float       GetDrive() const { return drive_steps_ / kDriveSteps; }
 
     // The next sample of the channel whose turn it is. NaN reads as silence and any
     // other input is limited to +-kInputLimit, so the filters' memory stays finite.
@@ -81,6 +82,7 @@ class Overdrive
   private:
     // Tabulated drive steps for the pre- and post-gain.
     static constexpr int kDriveSteps = 64;
+    static_assert((kDriveSteps & (kDriveSteps - 1)) == 0, "a power of two, for GetDrive's exact division");
 
     // One channel's memory: each all-pass section keeps one value.
     struct Channel
@@ -114,14 +116,14 @@ class Overdrive
     static float UnusualInput(Channel& channel, float in);
     // Sets the channel's memory values below the silence level to zero. Out of line: it
     // runs at one silent input in kFlushInterval.
-    [[gnu::noinline]] static void FlushTiny(Channel& channel);
+    static void FlushTiny(Channel& channel);
 
     // Where the channel whose turn it is starts, in bytes from `this`: one addition finds
     // it.
     uint32_t current_;
     float    pre_gain_;
     float    post_gain_;
-    float    drive_;
+    float    drive_steps_;  // the drive times kDriveSteps
     Gains    gains_[kDriveSteps + 1];  // the last one, for drive 1, changes no more
     Channel  channels_[kMaxChannels];
 };
@@ -200,14 +202,22 @@ inline float LineMean(float a, float b, float ra, float rb)
 // modulated.
 inline void Overdrive::SetDrive(float drive)
 {
-    drive                 = Clamp(drive, 0.0f, 1.0f);
-    drive_                = drive;
-    const float  position = drive * kDriveSteps;
+    // Limited as a position in the table, to the table's length, which the multiplication
+    // holds in a register already; the scaling by a power of two is exact both ways.
+    const float position  = Clamp(drive * kDriveSteps, 0.0f, static_cast<float>(kDriveSteps));
+    drive_steps_          = position;
     const int    step     = static_cast<int>(position);
     const float  frac     = position - static_cast<float>(step);
     const Gains* gains    = gains_ + step;
     post_gain_            = std::fmaf(frac, gains->post_step, gains->post);
     pre_gain_             = std::fmaf(frac, gains->pre_step, gains->pre);
+}
+
+inline void Overdrive::FlushTiny(Channel& channel)
+{
+    for(float* value : {&channel.up, &channel.last_point, &channel.last_mean, &channel.last_pair,
+                        &channel.down_even[0], &channel.down_even[1], &channel.down_odd})
+        *value = std::fabs(*value) < overdrive_detail::kSilence ? 0.0f : *value;
 }
 
 // Silence (zero, the tiniest numbers, NaN), or beyond the limit. From the bit pattern
