@@ -188,6 +188,16 @@ inline float Allpass(float x, float coefficient, float& memory)
     return y;
 }
 
+// The same section in transposed form: y = a x + s, s = x - a y. Where one section's
+// output feeds the next, the compiler keeps the values in place with the second one in
+// this form, and copies one register with both in lattice form.
+inline float AllpassTransposed(float x, float coefficient, float& memory)
+{
+    const float y = std::fmaf(coefficient, x, memory);
+    memory        = std::fmaf(-y, coefficient, x);
+    return y;
+}
+
 // The curve's mean over the straight line from the 2x point a (its root ra) to the next
 // one, b (its root rb): (rb - ra) / (b - a), written as (a + b) / (ra + rb) so that it
 // holds for a = b as well.
@@ -270,7 +280,7 @@ inline float Overdrive::Process(float in)
     // 2x to 1x: the later sample through the path of two sections, the earlier one
     // through the other, summed (the halving sits in the post-gain).
     const float even =
-        Allpass(Allpass(y2, kDownEvenFirst, channel.down_even[0]), kDownEvenSecond, channel.down_even[1]);
+        AllpassTransposed(Allpass(y2, kDownEvenFirst, channel.down_even[0]), kDownEvenSecond, channel.down_even[1]);
     const float odd = Allpass(y1, kDownOdd, channel.down_odd);
     // Only inputs beyond full scale at low drive reach the curve's far end (+-2); the
     // limit keeps the output within full scale for any input, as a clipper's should.
