@@ -79,8 +79,9 @@ void Overdrive::ClearChannel(Channel& channel)
     const float reference_rms = kReferenceAmplitude * 0.7071067812f;
     for(int i = 0; i <= kDriveSteps; ++i)
     {
-        gains_[i].pre  = pre[i] * (1.0f + overdrive_detail::kEmphasis) / kCurveScale;
-        gains_[i].post = reference_rms / portable::Sqrt(mean_square[i]) * kCurveScale * kDecimatorGain / kKernelGain;
+        gains_[i].pre = pre[i] * (1.0f + overdrive_detail::kEmphasis) / kCurveScale;
+        gains_[i].post =
+            reference_rms / portable::Sqrt(mean_square[i]) * kCurveScale * kDecimatorGain / kKernelGain;
     }
     for(int i = 0; i <= kDriveSteps; ++i)
     {

@@ -23,36 +23,40 @@ namespace daisysp
 //
 // Clipping makes harmonics far above the audio band, which a plain sampled curve folds
 // back as inharmonic tones (-14 dBc from a 5 kHz sine at high drive). Here the curve runs
-// at twice the sample rate, along the straight lines between its 2x input points, and
-// each 2x output is a kernel over three half lines: the curve's means over the last
-// line's second half and this line's two halves, weighted 1/4, 1/2, 1/4 (first-order
-// antiderivative anti-aliasing: the mean of x / sqrt(1 + x^2) from a to b is
-// (a + b) / (sqrt(1 + a^2) + sqrt(1 + b^2)), in closed form, exact and never
-// ill-conditioned). What folds back at 2x is what the curve makes around 96 kHz: the
-// plain mean over each line (a box one line long) lets a near-square's 15th harmonic
-// at 75 kHz come back at 21 kHz at -40 dBc from drive 0.9; the kernel, with a double
-// zero at 96 kHz, takes it 10 dB lower for one square root and one division more per
-// line, far less than running the curve at 4x (this module's earlier design, which
-// took 1.5 to 1.7 times the instructions). The rate changes are half-band filters of
-// all-pass sections (polyphase IIR): one section up, whose stopband from 38.4 kHz (the
-// images of tones up to 9.6 kHz) is below -41 dB; three down, flat to 23 kHz, below
-// -30 dB from 25 kHz. A first-order pre-emphasis before the curve, (1 + c) / (1 + c z^-1)
-// with c = 0.1 (+1.6 dB at 20 kHz), makes up for the top octave that the line mean at
-// 2x and the one-section interpolator take.
+// at twice the sample rate, along the straight lines between its 2x input points: each
+// line gives the curve's mean over it (first-order antiderivative anti-aliasing: the mean
+// of x / sqrt(1 + x^2) from a to b is (a + b) / (sqrt(1 + a^2) + sqrt(1 + b^2)), in
+// closed form, exact and never ill-conditioned), one square root and one division per
+// line, far less than running the curve at 4x (this module's earlier design, which took
+// 1.5 to 1.7 times the instructions). The means then pass (1 + z^-1)^2 / 4 at 2x, which
+// makes the kernel three lines wide, weighted 1/4, 1/2, 1/4. What folds back at 2x is what the curve
+// makes around 96 kHz: with the plain means a near-square's 15th harmonic at 75 kHz comes
+// back at 21 kHz at -40 dBc from drive 0.9. The (1 + z^-1)^2 takes the top octave down
+// after the curve (4 dB at 20 kHz, 2 dB at 15 kHz), folded partials with it, and a
+// first-order pre-emphasis before the curve, (1 + c) / (1 + c z^-1) with c = 0.35
+// (+5.5 dB at 20 kHz, which also makes up for the interpolator's loss), gives it back to the signal: the folded partials end up lower
+// against the tone, and the harmonics that the curve makes in the top octave come out
+// darker than a linear signal by the same 2 to 4 dB. (The means over half lines weighted
+// 1/4, 1/2, 1/4 that this module used before cost two square roots and two divisions
+// more a sample and left higher aliases of a 5 kHz tone.) The rate changes are
+// half-band filters of all-pass sections (polyphase IIR): one section up, whose stopband
+// from 38.4 kHz (the images of tones up to 9.6 kHz) is below -41 dB; three down, flat to
+// 23 kHz, below -30 dB from 25 kHz.
 //
 // A 5 kHz sine at -6 dBFS keeps every inharmonic component at -90 dBc at drive 0,
-// -69 dBc at 0.3, -49 dBc at 0.6 and -44 dBc at 0.9 (tones from 2 to 9 kHz: -66 dBc or
-// below at 0.3, -43 dBc at 0.9); at drive 0 a quiet signal is within 0.02 dB up to
-// 10 kHz, -0.25 dB at 15 kHz and -1.5 dB at 20 kHz. Partials just above 24 kHz fall in
-// the decimator's transition and come back between 23 and 24 kHz, where they are least
-// audible: the 5 kHz sine's fifth harmonic sets the figures above, at 23 kHz. The one
-// interpolator section is where the design saves most: above 10 kHz a loud tone's image
-// (48 kHz less the tone) passes it only 8 to 30 dB down and mixes with the tone in the
-// curve, so a 13 kHz sine at -6 dBFS gets a component at 9 kHz of -40 dBc at drive 0.3
-// (-59 dBc with the 4x design); music rarely has such levels that high up.
+// -77 dBc at 0.3, -58 dBc at 0.6 and -43 dBc at 0.9 (tones from 2 to 9 kHz in 250 Hz
+// steps: -48 dBc or below at 0.3, -37 dBc at 0.9, from partials that fall just below
+// 24 kHz; a 9 kHz tone at 0.9: -38 dBc at 15 kHz); at drive 0 a quiet signal is within
+// 0.03 dB up to 10 kHz, -0.04 dB at 15 kHz and -1.2 dB at 20 kHz. Partials just above
+// 24 kHz fall in the decimator's transition and come back between 23 and 24 kHz, where
+// they are least audible. The one interpolator section is where the design saves most:
+// above 10 kHz a loud tone's image (48 kHz less the tone) passes it only 8 to 30 dB down
+// and mixes with the tone in the curve, so a 13 kHz sine at -6 dBFS gets a component at
+// 9 kHz of -39 dBc at drive 0.3 (-59 dBc with the 4x design); music rarely has such
+// levels that high up.
 //
-// On the Cortex-M7 a channel's sample takes about 75 instructions, Process being inlined
-// where it is called.
+// On the Cortex-M7 a channel's sample takes about 60 instructions, Process being inlined
+// where it is called (81 with SetDrive and a loop around them).
 class Overdrive
 {
   public:
@@ -87,21 +91,21 @@ class Overdrive
     // One channel's memory: each all-pass section keeps one value.
     struct Channel
     {
-        float up;                 // interpolator from 1x to 2x: one section on one path
-        float last_point;         // the last 2x input to the curve, where the next line
-                                  // starts, and the pre-emphasis' last output
-        float    last_root;       // sqrt(1 + last_point^2)
-        float    last_mean;       // the curve's mean over the last line
-        float    last_pair;       // and the sum of the last two lines' means
-        float    down_even[2];    // decimator from 2x to 1x: two sections on one path,
-        float    down_odd;        // one on the other
-        uint32_t following;       // where the channel whose turn follows starts (see current_)
-        uint32_t quiet_inputs;    // silent inputs so far, for the flushes during silence
+        float up;               // interpolator from 1x to 2x: one section on one path
+        float last_point;       // the last 2x input to the curve, where the next line
+                                // starts, and the pre-emphasis' last output
+        float    last_root;     // sqrt(1 + last_point^2)
+        float    last_mean;     // the curve's mean over the last line
+        float    last_pair;     // and the sum of the last two lines' means
+        float    down_even[2];  // decimator from 2x to 1x: two sections on one path,
+        float    down_odd;      // one on the other
+        uint32_t following;     // where the channel whose turn follows starts (see current_)
+        uint32_t quiet_inputs;  // silent inputs so far, for the flushes during silence
     };
 
     // The gains at one drive step and their change to the next one. The post-gain includes
-    // the curve's x2, the decimator's halving and the loudness hold; the pre-gain the
-    // curve's 1/2 and the pre-emphasis' 1 + c.
+    // the curve's x2, the kernel's 1/4, the decimator's halving and the loudness hold; the
+    // pre-gain the curve's 1/2 and the pre-emphasis' 1 + c.
     struct Gains
     {
         float pre;
@@ -123,7 +127,7 @@ class Overdrive
     uint32_t current_;
     float    pre_gain_;
     float    post_gain_;
-    float    drive_steps_;  // the drive times kDriveSteps
+    float    drive_steps_;             // the drive times kDriveSteps
     Gains    gains_[kDriveSteps + 1];  // the last one, for drive 1, changes no more
     Channel  channels_[kMaxChannels];
 };
@@ -150,9 +154,9 @@ constexpr float kDownEvenSecond = 0.9239959279f;
 // is silent, the filters' memory values below it are flushed to zero: each decays by a
 // constant factor per sample, so it reaches exact zero from well above the denormal
 // range (1e-38), and so does the output. The flush runs at every kFlushInterval-th
-// silent input, not at each: the fastest memory, the pre-emphasis', shrinks by c = 0.1
-// per sample, so in 16 samples a value just above the silence level falls by 1e-16 at
-// most, to 1e-31, still far from the denormal range; at 32 it would reach it.
+// silent input, not at each: the fastest memory, the pre-emphasis', shrinks by c = 0.35
+// per sample, so in 16 samples a value just above the silence level falls by 5e-8 at
+// most, to 4e-23, still far from the denormal range.
 constexpr float    kSilence       = 1.0f / static_cast<float>(1ull << 50);
 constexpr uint32_t kFlushInterval = 16;
 constexpr uint32_t kSilenceBits   = 0x26800000u;
@@ -214,13 +218,13 @@ inline void Overdrive::SetDrive(float drive)
 {
     // Limited as a position in the table, to the table's length, which the multiplication
     // holds in a register already; the scaling by a power of two is exact both ways.
-    const float position  = Clamp(drive * kDriveSteps, 0.0f, static_cast<float>(kDriveSteps));
-    drive_steps_          = position;
-    const int    step     = static_cast<int>(position);
-    const float  frac     = position - static_cast<float>(step);
-    const Gains* gains    = gains_ + step;
-    post_gain_            = std::fmaf(frac, gains->post_step, gains->post);
-    pre_gain_             = std::fmaf(frac, gains->pre_step, gains->pre);
+    const float position = Clamp(drive * kDriveSteps, 0.0f, static_cast<float>(kDriveSteps));
+    drive_steps_         = position;
+    const int    step    = static_cast<int>(position);
+    const float  frac    = position - static_cast<float>(step);
+    const Gains* gains   = gains_ + step;
+    post_gain_           = std::fmaf(frac, gains->post_step, gains->post);
+    pre_gain_            = std::fmaf(frac, gains->pre_step, gains->pre);
 }
 
 inline void Overdrive::FlushTiny(Channel& channel)
@@ -262,26 +266,26 @@ inline float Overdrive::Process(float in)
     channel.up     = std::fmaf(-p1, kUp, u);
 
     // The curve's means along the lines from the last point to p1 and from p1 to u, then
-    // (1 + z^-1)^2 at 2x over them (its 1/4 in the post-gain): the line mean is the
-    // curve through a box one line long, this makes it a kernel of three lines.
-    const float r1         = Root(p1);
-    const float r2         = Root(u);
-    const float m1         = LineMean(p0, p1, channel.last_root, r1);
-    const float m2         = LineMean(p1, u, r1, r2);
-    const float middle     = channel.last_mean + m1;
-    const float pair       = m1 + m2;
-    const float y1         = channel.last_pair + middle;
-    const float y2         = middle + pair;
-    channel.last_point     = u;
-    channel.last_root      = r2;
-    channel.last_mean      = m2;
-    channel.last_pair      = pair;
+    // (1 + z^-1)^2 at 2x over them (its 1/4 in the post-gain), as the sums of the last
+    // mean and this one and of the last pair and this one.
+    const float r1     = Root(p1);
+    const float r2     = Root(u);
+    const float m1     = LineMean(p0, p1, channel.last_root, r1);
+    const float m2     = LineMean(p1, u, r1, r2);
+    const float middle = channel.last_mean + m1;
+    const float pair   = m1 + m2;
+    const float y1     = channel.last_pair + middle;
+    const float y2     = middle + pair;
+    channel.last_point = u;
+    channel.last_root  = r2;
+    channel.last_mean  = m2;
+    channel.last_pair  = pair;
 
     // 2x to 1x: the later sample through the path of two sections, the earlier one
     // through the other, summed (the halving sits in the post-gain).
-    const float even =
-        AllpassTransposed(Allpass(y2, kDownEvenFirst, channel.down_even[0]), kDownEvenSecond, channel.down_even[1]);
-    const float odd = Allpass(y1, kDownOdd, channel.down_odd);
+    const float even = AllpassTransposed(Allpass(y2, kDownEvenFirst, channel.down_even[0]), kDownEvenSecond,
+                                         channel.down_even[1]);
+    const float odd  = Allpass(y1, kDownOdd, channel.down_odd);
     // Only inputs beyond full scale at low drive reach the curve's far end (+-2); the
     // limit keeps the output within full scale for any input, as a clipper's should.
     return Clamp(post_gain_ * (even + odd), -1.0f, 1.0f);

@@ -177,10 +177,10 @@ double QuietGainDb(double freq)
 
 // At drive 0 a quiet signal passes at about unit gain (the post-gain holds the loudness
 // of a -6 dBFS sine, which the curve has softened a little, so quiet signals come out
-// that much louder), with the top end nearly whole: the curve's mean over straight lines
-// between the 96 kHz samples and the interpolator take some of the top octave (3.1 dB at
-// 20 kHz), which the pre-emphasis gives back but for 1.5 dB at 20 kHz. Measured: 0.00,
-// 0.00, -0.02, -0.25 and -1.49 dB.
+// that much louder), with the top end nearly whole: the anti-aliasing kernel after the
+// curve and the interpolator take some of the top octave (6.7 dB at 20 kHz), which the
+// pre-emphasis gives back but for 1.2 dB at 20 kHz. Measured: 0.00, 0.01, 0.03, -0.04
+// and -1.23 dB.
 TEST(Overdrive, AQuietSignalKeepsItsTopEndAtDriveZero)
 {
     struct Case
