@@ -170,7 +170,7 @@ inline bool IsOrdinary(float in)
 // sqrt(1 + x^2), the curve's antiderivative.
 inline float Root(float x)
 {
-    return portable::Sqrt(std::fmaf(x, x, 1.0f));
+    return portable::Sqrt(portable::FusedMultiplyAdd(x, x, 1.0f));
 }
 
 // One all-pass section (a + z^-1) / (1 + a z^-1) at the low rate (a first-order
@@ -179,8 +179,8 @@ inline float Root(float x)
 // compiler use the fused multiply-subtract with the coefficient as it is.
 inline float Allpass(float x, float coefficient, float& memory)
 {
-    const float w = std::fmaf(-memory, coefficient, x);
-    const float y = std::fmaf(coefficient, w, memory);
+    const float w = portable::FusedMultiplyAdd(-memory, coefficient, x);
+    const float y = portable::FusedMultiplyAdd(coefficient, w, memory);
     memory        = w;
     return y;
 }
@@ -198,7 +198,7 @@ inline float CurveStep(float a, float b, float& ra, float& half_mean)
     const float rb          = Root(b);
     const float mean        = sum / (ra + rb);
     const float second_half = (middle + b) / (Root(middle) + rb);
-    const float y           = std::fmaf(0.25f, half_mean - second_half, mean);
+    const float y           = portable::FusedMultiplyAdd(0.25f, half_mean - second_half, mean);
     ra                      = rb;
     half_mean               = second_half;
     return y;
@@ -216,8 +216,8 @@ inline void Overdrive::SetDrive(float drive)
     const int    step     = static_cast<int>(position);
     const float  frac     = position - static_cast<float>(step);
     const Gains* gains    = gains_ + step;
-    post_gain_            = std::fmaf(frac, gains->post_step, gains->post);
-    pre_gain_             = std::fmaf(frac, gains->pre_step, gains->pre);
+    post_gain_            = portable::FusedMultiplyAdd(frac, gains->post_step, gains->post);
+    pre_gain_             = portable::FusedMultiplyAdd(frac, gains->pre_step, gains->pre);
 }
 
 // Silence (zero, the tiniest numbers, NaN), or beyond the limit. From the bit pattern
@@ -247,9 +247,9 @@ inline float Overdrive::Process(float in)
     // gives the earlier new point (its section in transposed form, y = a x + s,
     // s = x - a y), the plain one the later, u itself.
     const float p0 = channel.last_point;
-    const float u  = std::fmaf(-kEmphasis, p0, pre_gain_ * x);
-    const float p1 = std::fmaf(kUp, u, channel.up);
-    channel.up     = std::fmaf(-p1, kUp, u);
+    const float u  = portable::FusedMultiplyAdd(-kEmphasis, p0, pre_gain_ * x);
+    const float p1 = portable::FusedMultiplyAdd(kUp, u, channel.up);
+    channel.up     = portable::FusedMultiplyAdd(-p1, kUp, u);
 
     // The curve along the lines from the last point to p1 and from p1 to u.
     float       root       = channel.last_root;
