@@ -76,8 +76,8 @@ inline float Sqrt(float x)
 
 // a b + c rounded once, as std::fmaf, in double-precision arithmetic: for processors
 // without a fused multiply-add instruction (WebAssembly, an x86 host built for any
-// x86-64), where std::fmaf is a library call around which the compiler keeps no float
-// in a register. The product of two floats is exact in a double and the sum is rounded
+// x86-64), where std::fmaf is a library call; this is a few instructions inline, with
+// no dependence on the C library's emulation. The product of two floats is exact in a double and the sum is rounded
 // once there; rounding that to float gives the fused result unless the double lies
 // exactly halfway between two floats (where the first rounding may have decided the
 // tie), or in the float's subnormal range (where the halfway points lie at other bits).
