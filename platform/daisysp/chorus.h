@@ -8,6 +8,7 @@
 
 #include "clamp.h"
 #include "fixed_point.h"
+#include "portable_math.h"
 #include "settle.h"
 
 namespace daisysp
@@ -51,8 +52,8 @@ class Chorus
         const float a = Tap(voices_[0]);
         const float b = Tap(voices_[1]);
         write_        = (write_ + 1) & kLineMask;
-        left_         = std::fma(voices_[1].gain_left, b, voices_[0].gain_left * a);
-        right_        = std::fma(voices_[1].gain_right, b, voices_[0].gain_right * a);
+        left_         = portable::FusedMultiplyAdd(voices_[1].gain_left, b, voices_[0].gain_left * a);
+        right_        = portable::FusedMultiplyAdd(voices_[1].gain_right, b, voices_[0].gain_right * a);
         return left_;
     }
     float GetLeft() const { return left_; }
@@ -114,7 +115,7 @@ class Chorus
     // multiply-adds are exact on every processor, so they give the same bits everywhere.
     static float Feed(const Voice& voice, float in)
     {
-        return SettleScaled(std::fma(voice.feedback, voice.last_tap, in));
+        return SettleScaled(portable::FusedMultiplyAdd(voice.feedback, voice.last_tap, in));
     }
 
     float Tap(Voice& voice) const
@@ -135,10 +136,11 @@ class Chorus
         const float c   = 0.5f * (x1 - newer);
         const float v   = x0 - x1;
         const float w   = c + v;
-        const float a   = std::fma(0.5f, older - x0, w + v);
+        const float a   = portable::FusedMultiplyAdd(0.5f, older - x0, w + v);
         const float b   = w + a;
-        const float tap = std::fma(std::fma(std::fma(a, t, -b), t, c), t, x0);
-        voice.last_tap  = tap;
+        const float tap = portable::FusedMultiplyAdd(
+            portable::FusedMultiplyAdd(portable::FusedMultiplyAdd(a, t, -b), t, c), t, x0);
+        voice.last_tap = tap;
         return tap;
     }
 

@@ -8,6 +8,7 @@
 
 #include "clamp.h"
 #include "fixed_point.h"
+#include "portable_math.h"
 #include "settle.h"
 
 namespace daisysp
@@ -103,7 +104,10 @@ class DelayLine
 
     // Towards the older neighbour; for float by one fused multiply-add, which is exact on
     // every processor and so gives the same bits everywhere.
-    static float Lerp(float frac, float newer, float older) { return std::fma(frac, older - newer, newer); }
+    static float Lerp(float frac, float newer, float older)
+    {
+        return portable::FusedMultiplyAdd(frac, older - newer, newer);
+    }
     template <typename U>
     static U Lerp(float frac, const U& newer, const U& older)
     {

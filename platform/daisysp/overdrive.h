@@ -177,7 +177,7 @@ inline bool IsOrdinary(float in)
 // sqrt(1 + x^2), the curve's antiderivative.
 inline float Root(float x)
 {
-    return portable::Sqrt(std::fmaf(x, x, 1.0f));
+    return portable::Sqrt(portable::FusedMultiplyAdd(x, x, 1.0f));
 }
 
 // One all-pass section (a + z^-1) / (1 + a z^-1) at the low rate (a first-order
@@ -186,8 +186,8 @@ inline float Root(float x)
 // compiler use the fused multiply-subtract with the coefficient as it is.
 inline float Allpass(float x, float coefficient, float& memory)
 {
-    const float w = std::fmaf(-memory, coefficient, x);
-    const float y = std::fmaf(coefficient, w, memory);
+    const float w = portable::FusedMultiplyAdd(-memory, coefficient, x);
+    const float y = portable::FusedMultiplyAdd(coefficient, w, memory);
     memory        = w;
     return y;
 }
@@ -197,8 +197,8 @@ inline float Allpass(float x, float coefficient, float& memory)
 // this form, and copies one register with both in lattice form.
 inline float AllpassTransposed(float x, float coefficient, float& memory)
 {
-    const float y = std::fmaf(coefficient, x, memory);
-    memory        = std::fmaf(-y, coefficient, x);
+    const float y = portable::FusedMultiplyAdd(coefficient, x, memory);
+    memory        = portable::FusedMultiplyAdd(-y, coefficient, x);
     return y;
 }
 
@@ -223,8 +223,8 @@ inline void Overdrive::SetDrive(float drive)
     const int    step    = static_cast<int>(position);
     const float  frac    = position - static_cast<float>(step);
     const Gains* gains   = gains_ + step;
-    post_gain_           = std::fmaf(frac, gains->post_step, gains->post);
-    pre_gain_            = std::fmaf(frac, gains->pre_step, gains->pre);
+    post_gain_           = portable::FusedMultiplyAdd(frac, gains->post_step, gains->post);
+    pre_gain_            = portable::FusedMultiplyAdd(frac, gains->pre_step, gains->pre);
 }
 
 inline void Overdrive::FlushTiny(Channel& channel)
@@ -261,9 +261,9 @@ inline float Overdrive::Process(float in)
     // gives the earlier new point (its section in transposed form, y = a x + s,
     // s = x - a y), the plain one the later, u itself.
     const float p0 = channel.last_point;
-    const float u  = std::fmaf(-kEmphasis, p0, pre_gain_ * x);
-    const float p1 = std::fmaf(kUp, u, channel.up);
-    channel.up     = std::fmaf(-p1, kUp, u);
+    const float u  = portable::FusedMultiplyAdd(-kEmphasis, p0, pre_gain_ * x);
+    const float p1 = portable::FusedMultiplyAdd(kUp, u, channel.up);
+    channel.up     = portable::FusedMultiplyAdd(-p1, kUp, u);
 
     // The curve's means along the lines from the last point to p1 and from p1 to u, then
     // (1 + z^-1)^2 at 2x over them (its 1/4 in the post-gain), as the sums of the last

@@ -74,5 +74,51 @@ inline float Sqrt(float x)
 #endif
 }
 
+// a b + c rounded once, as std::fmaf, in double-precision arithmetic: for processors
+// without a fused multiply-add instruction (WebAssembly, an x86 host built for any
+// x86-64), where std::fmaf is a library call; this is a few instructions inline, with
+// no dependence on the C library's emulation. The product of two floats is exact in a double and the sum is rounded
+// once there; rounding that to float gives the fused result unless the double lies
+// exactly halfway between two floats (where the first rounding may have decided the
+// tie), or in the float's subnormal range (where the halfway points lie at other bits).
+// There the double is rounded to odd instead: moved one step towards the exact sum
+// (whose remainder the two-sum gives exactly) unless its last bit is odd already, which
+// a rounding to float then rounds correctly, as 53 bits leave room enough.
+inline float FusedMultiplyAddInDouble(float a, float b, float c)
+{
+    const double product = static_cast<double>(a) * static_cast<double>(b);
+    const double addend  = static_cast<double>(c);
+    double       sum     = product + addend;
+    uint64_t     bits;
+    std::memcpy(&bits, &sum, sizeof bits);
+    constexpr uint64_t kBelowFloatPrecision = (uint64_t{1} << 29) - 1;  // the 29 bits a float drops
+    constexpr uint64_t kHalfway             = uint64_t{1} << 28;
+    constexpr uint64_t kSmallestNormalFloat = uint64_t{1023 - 126} << 52;
+    const uint64_t     magnitude            = bits & ~(uint64_t{1} << 63);
+    if(__builtin_expect((bits & kBelowFloatPrecision) == kHalfway || magnitude < kSmallestNormalFloat, 0))
+    {
+        const double back      = sum - product;
+        const double remainder = (product - (sum - back)) + (addend - back);
+        if(remainder != 0.0 && (bits & 1) == 0)
+        {
+            bits += (remainder > 0.0) == (sum > 0.0) ? 1 : ~uint64_t{0};
+            std::memcpy(&sum, &bits, sizeof sum);
+        }
+    }
+    return static_cast<float>(sum);
+}
+
+// a b + c rounded once, the same bits on every target: the modules' inner loops use it
+// where one instruction does two operations' work, as on the Cortex-M7 (and on an x86
+// host that the build found to have FMA instructions).
+inline float FusedMultiplyAdd(float a, float b, float c)
+{
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+    return std::fmaf(a, b, c);
+#else
+    return FusedMultiplyAddInDouble(a, b, c);
+#endif
+}
+
 }  // namespace portable
 }  // namespace daisysp

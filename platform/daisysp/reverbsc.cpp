@@ -222,9 +222,9 @@ inline float ReverbSc::ProcessLine(int i, float in, int32_t countdown, float pol
     // 10 kHz, halfway between two samples) acts as a little more damping; the loop's own
     // low-pass takes far more. Fused multiply-adds are exact on every processor, so they
     // give the same bits everywhere.
-    const float read = std::fma(frac, newer[-1] - newer[0], newer[0]);
+    const float read = portable::FusedMultiplyAdd(frac, newer[-1] - newer[0], newer[0]);
 
-    const float next_state = SettleScaled(std::fma(pole, state, gain * read));
+    const float next_state = SettleScaled(portable::FusedMultiplyAdd(pole, state, gain * read));
     line.state             = next_state;
     return next_state;
 }
@@ -241,8 +241,8 @@ ReverbSc::Frame ReverbSc::ProcessFrame(float in1, float in2)
     // The lines, the states and the junction hold the signal scaled by kSettleScale, so
     // that the filter states settle by truncation; the scaling is exact, and undone at the
     // output. Even lines take the left input and feed the left output, odd lines the right.
-    const float left_in  = std::fma(in1, kSettleScale, junction_);
-    const float right_in = std::fma(in2, kSettleScale, junction_);
+    const float left_in  = portable::FusedMultiplyAdd(in1, kSettleScale, junction_);
+    const float right_in = portable::FusedMultiplyAdd(in2, kSettleScale, junction_);
     // The filter's gains and the countdown held in registers for all eight lines: the
     // lines' stores could alias the members, and the compiler would reload them.
     const float   pole      = pole_;
