@@ -29,19 +29,20 @@ namespace daisysp
 // closed form, exact and never ill-conditioned), one square root and one division per
 // line, far less than running the curve at 4x (this module's earlier design, which took
 // 1.5 to 1.7 times the instructions). The means then pass (1 + z^-1)^2 / 4 at 2x, which
-// makes the kernel three lines wide, weighted 1/4, 1/2, 1/4. What folds back at 2x is what the curve
-// makes around 96 kHz: with the plain means a near-square's 15th harmonic at 75 kHz comes
-// back at 21 kHz at -40 dBc from drive 0.9. The (1 + z^-1)^2 takes the top octave down
-// after the curve (4 dB at 20 kHz, 2 dB at 15 kHz), folded partials with it, and a
-// first-order pre-emphasis before the curve, (1 + c) / (1 + c z^-1) with c = 0.35
-// (+5.5 dB at 20 kHz, which also makes up for the interpolator's loss), gives it back to the signal: the folded partials end up lower
-// against the tone, and the harmonics that the curve makes in the top octave come out
-// darker than a linear signal by the same 2 to 4 dB. (The means over half lines weighted
-// 1/4, 1/2, 1/4 that this module used before cost two square roots and two divisions
-// more a sample and left higher aliases of a 5 kHz tone.) The rate changes are
-// half-band filters of all-pass sections (polyphase IIR): one section up, whose stopband
-// from 38.4 kHz (the images of tones up to 9.6 kHz) is below -41 dB; three down, flat to
-// 23 kHz, below -30 dB from 25 kHz.
+// makes the kernel three lines wide, weighted 1/4, 1/2, 1/4. What folds back at 2x is
+// what the curve makes around 96 kHz: with the plain means a near-square's 15th harmonic
+// at 75 kHz comes back at 21 kHz at -40 dBc from drive 0.9. The (1 + z^-1)^2 takes the
+// top octave down after the curve (4 dB at 20 kHz, 2 dB at 15 kHz), folded partials with
+// it, and a first-order pre-emphasis before the curve, (1 + c) / (1 + c z^-1) with
+// c = 0.35 (+5.5 dB at 20 kHz, which also makes up for the interpolator's loss), gives it
+// back to the signal: the folded partials end up lower against the tone, and the
+// harmonics that the curve makes in the top octave come out darker than a linear signal
+// by the same 2 to 4 dB. (The means over half lines weighted 1/4, 1/2, 1/4 that this
+// module used before cost two square roots and two divisions more a sample and left
+// higher aliases of a 5 kHz tone.) The rate changes are half-band filters of all-pass
+// sections (polyphase IIR): one section up, whose stopband from 38.4 kHz (the images of
+// tones up to 9.6 kHz) is below -41 dB; three down, flat to 23 kHz, below -30 dB from
+// 25 kHz.
 //
 // A 5 kHz sine at -6 dBFS keeps every inharmonic component at -90 dBc at drive 0,
 // -77 dBc at 0.3, -58 dBc at 0.6 and -43 dBc at 0.9 (tones from 2 to 9 kHz in 250 Hz
