@@ -663,9 +663,9 @@ void AudioCallback(const float* in, float* out, size_t size)
 // ---------------------------------------------------------------------------------
 // Parameter application
 //
-// The setters run from the panel, the load and the set-up, never from the audio
-// callback: marked noinline, each keeps one copy in the flash instead of one in
-// every caller.
+// The setters run from the panel, the load and the set-up (and FXDelaySet once from
+// the audio callback, when the delay times stop following their source): marked
+// noinline, each keeps one copy in the flash instead of one in every caller.
 
 // Shorter attack and decay segments click; release alone may be instant.
 static inline float AtLeast10ms(float aSeconds)
