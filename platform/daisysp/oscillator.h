@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "clamp.h"
+#include "portable_math.h"
 
 namespace daisysp
 {
@@ -107,42 +108,22 @@ class Oscillator
         constexpr float c7 =
             -0.00018364f * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi * kHalfPi;
         const float x2 = x * x;
-        return x * MultiplyAdd(c1, x2, MultiplyAdd(c3, x2, MultiplyAdd(c5, x2, c7)));
-    }
-
-    // sum + a b, the product rounded before the sum as in the plain expression. On the
-    // Cortex-M7 that is the one VMLA instruction (not fused: the same bits), which the
-    // compiler leaves unused for this core, spending a multiply and an add instead.
-    static float MultiplyAdd(float sum, float a, float b)
-    {
-#if defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 4)
-        __asm__("vmla.f32 %0, %1, %2" : "+t"(sum) : "t"(a), "t"(b));
-        return sum;
-#else
-        return sum + a * b;
-#endif
+        return x
+               * portable::MultiplyAdd(c1, x2,
+                                       portable::MultiplyAdd(c3, x2, portable::MultiplyAdd(c5, x2, c7)));
     }
 
     // How far `phase` lies from phase 0, either way round: its size as a signed count
     // (one less below 0, which only widens the tests below by a count).
-    static uint32_t Distance(uint32_t phase)
-    {
-        return phase ^ (0u - (phase >> 31));
-    }
+    static uint32_t Distance(uint32_t phase) { return phase ^ (0u - (phase >> 31)); }
 
     // Whether a jump or corner at phase 0 (or, at high pitches, any of its repeats) lies
     // within the corrections' reach of `phase`, on either side.
-    bool NearEdge(uint32_t phase) const
-    {
-        return (Distance(phase) >> 3) <= edge_reach_;
-    }
+    bool NearEdge(uint32_t phase) const { return (Distance(phase) >> 3) <= edge_reach_; }
     // The same for a pair of them half a turn apart (the square's two jumps, the
     // triangle's two corners): the phase doubled stands twice as far from phase 0 as
     // the phase from the nearer of the two, so one test covers both.
-    bool NearEitherOfTwoEdges(uint32_t phase) const
-    {
-        return (Distance(phase << 1) >> 4) <= edge_reach_;
-    }
+    bool NearEitherOfTwoEdges(uint32_t phase) const { return (Distance(phase << 1) >> 4) <= edge_reach_; }
 
     // The band-limited waveforms near their jumps or corners, times the amplitude. Out
     // of line, and reached by a tail call, so that Process itself saves no registers.

@@ -74,6 +74,19 @@ inline float Sqrt(float x)
 #endif
 }
 
+// sum + a b, the product rounded before the sum, as in the plain expression: not fused,
+// so the same bits everywhere. On the Cortex-M7 that is the one VMLA instruction, which
+// the compiler leaves unused for this core, spending a multiply and an add instead.
+inline float MultiplyAdd(float sum, float a, float b)
+{
+#if defined(__GNUC__) && defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 4)
+    __asm__("vmla.f32 %0, %1, %2" : "+t"(sum) : "t"(a), "t"(b));
+    return sum;
+#else
+    return sum + a * b;
+#endif
+}
+
 // a b + c rounded once, as std::fmaf, in double-precision arithmetic: for processors
 // without a fused multiply-add instruction (WebAssembly, an x86 host built for any
 // x86-64), where std::fmaf is a library call; this is a few instructions inline, with

@@ -1,13 +1,16 @@
 #include "support_engine.h"
 
 #include <stdint.h>
+#include <string.h>
 
 namespace engine_test
 {
 void PowerUpEngine()
 {
-    fxSettings    = HuxFXSettings{};
-    modSources    = HuxModSources{};
+    // Every byte zero, padding included, as the power-on leaves them. (Zeroing again
+    // keeps the cases apart when they share one process.)
+    memset(&fxSettings, 0, sizeof fxSettings);
+    memset(&modSources, 0, sizeof modSources);
     sysSampleRate = kSampleRate;
     SetupFX();
     fxSettings.settingsVersion = 3;

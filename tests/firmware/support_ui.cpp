@@ -1,5 +1,7 @@
 #include "support_ui.h"
 
+#include "support_engine.h"
+
 #include "host/clock.h"
 #include "host/display.h"
 
@@ -20,19 +22,9 @@ float LadderReading(uint8_t aButton)
 
 void FrontPanel::SetUp()
 {
-    // What power-up and main do before the control loop starts: the records zeroed, the
-    // sample rate, the engine's defaults, the six start-up writes, the display and the
-    // panel. (Zeroing again keeps the cases apart when they share one process.)
-    memset(&fxSettings, 0, sizeof fxSettings);
-    memset(&modSources, 0, sizeof modSources);
-    sysSampleRate = kSampleRate;
-    SetupFX();
-    fxSettings.settingsVersion = 3;
-    fxSettings.inputChannel    = 0;
-    fxSettings.gainInputL      = 1.0f;
-    fxSettings.gainInputR      = 1.0f;
-    fxSettings.gainOutputL     = 1.0f;
-    fxSettings.gainOutputR     = 1.0f;
+    // What power-up and main do before the control loop starts: the engine's power-up,
+    // then the display and the panel.
+    engine_test::PowerUpEngine();
     daisy::LcdHD44780::Config config{};
     config.cursor_on    = true;
     config.cursor_blink = false;
